@@ -1,0 +1,429 @@
+#include "pc/dos.h"
+
+#include <cassert>
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+
+// What stands behind DOS's own vectors before the program takes them over.
+class DosDefaultHandler final : public InterruptHandler {
+public:
+    // As DOS 3.3 answers when the user picks "Fail".
+    CriticalAction critical_error(const CriticalError&) override { return CriticalAction::Fail; }
+};
+
+DosDefaultHandler& default_handler() {
+    static DosDefaultHandler handler;
+    return handler;
+}
+
+class NulStream final : public StdStream {
+public:
+    uint16_t device_info() const override { return device_info::nul; }
+    IoResult<uint32_t> write(std::span<const uint8_t> data) override {
+        return static_cast<uint32_t>(data.size());
+    }
+};
+
+NulStream& nul_stream() {
+    static NulStream stream;
+    return stream;
+}
+
+std::string hex2(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
+    return text;
+}
+
+std::string describe_error(DosError code) {
+    return "error " + std::to_string(static_cast<unsigned>(code)) + " " + std::string(dos_error_name(code));
+}
+
+}  // namespace
+
+struct Dos::HandleEntry {
+    StdStream* stream = nullptr;  // a device handle
+    std::unique_ptr<OpenFile> file;
+    int drive = 0;
+    uint32_t position = 0;
+    OpenAccess access = OpenAccess::Read;
+    bool written = false;
+};
+
+Dos::Dos(DosSetup setup) : setup_(std::move(setup)) {
+    vectors_.fill(&default_handler());
+    handles_.resize(handle_limit);
+    StdStream* input = setup_.standard_input ? setup_.standard_input : &nul_stream();
+    StdStream* output = setup_.standard_output ? setup_.standard_output : &nul_stream();
+    StdStream* devices[] = {input, output, output, &nul_stream(), &nul_stream()};
+    for (size_t h = 0; h < std::size(devices); ++h) {
+        handles_[h] = std::make_unique<HandleEntry>();
+        handles_[h]->stream = devices[h];
+        handles_[h]->access = OpenAccess::ReadWrite;
+    }
+}
+
+Dos::~Dos() = default;
+
+void Dos::answer(const Request& request, const std::string& text) {
+    if (setup_.monitor)
+        setup_.monitor->answered(request, text);
+}
+
+std::optional<IoError> Dos::intercept(const Request& request) {
+    return setup_.monitor ? setup_.monitor->before(request) : std::nullopt;
+}
+
+DosError Dos::refuse(const Request& request, const IoError& error) {
+    // A critical error that the handler failed answers as DOS 3.3's "Fail".
+    const DosError code = error.is_device() ? DosError::FailOnInt24 : error.code;
+    last_error_ = extended_error_for(error.extended);
+    answer(request, describe_error(code));
+    return code;
+}
+
+CriticalError Dos::critical_for(const Request& request, const IoError& error) const {
+    CriticalError critical;
+    critical.code = error.device;
+    critical.writing = request.function == 0x40 || request.function == 0x3C || request.function == 0x3E ||
+                       request.function == 0x0D;
+    if (request.handle >= 0 && request.handle < handle_limit && handles_[request.handle] &&
+        handles_[request.handle]->stream) {
+        critical.disk = false;
+        critical.device_attribute = handles_[request.handle]->stream->driver_attribute();
+    } else {
+        critical.disk = true;
+        critical.drive = static_cast<uint8_t>(request.drive < 0 ? setup_.default_drive : request.drive);
+    }
+    return critical;
+}
+
+// Runs a request's operation; a device error goes to interrupt 24h, whose
+// handler may retry, ignore (the request then answers `ignored`), fail it,
+// or throw out of the kernel, which then abandons the request.
+template <class T, class Operation>
+IoResult<T> Dos::serve(const Request& request, Operation&& operation, T ignored) {
+    std::optional<IoError> injected = intercept(request);
+    for (;;) {
+        IoResult<T> result = injected ? IoResult<T>(unexpected(*injected)) : operation();
+        injected.reset();
+        if (result.ok() || !result.error().is_device())
+            return result;
+        last_error_ = extended_error_for(result.error().extended);
+        const CriticalError critical = critical_for(request, result.error());
+        if (setup_.monitor)
+            setup_.monitor->critical(request, critical);
+        switch (vectors_[vector::CriticalError]->critical_error(critical)) {
+        case CriticalAction::Retry:
+            continue;
+        case CriticalAction::Ignore:
+            return ignored;
+        case CriticalAction::Fail:
+            return result;
+        case CriticalAction::Abort:
+            terminate(0);
+        }
+        return result;
+    }
+}
+
+DosVersion Dos::get_version() {
+    Request request{0x30};
+    answer(request, std::to_string(setup_.version.major) + "." + std::to_string(setup_.version.minor));
+    return setup_.version;
+}
+
+bool Dos::get_break_state() {
+    Request request{0x3300};
+    answer(request, setup_.break_checking ? "on" : "off");
+    return setup_.break_checking;
+}
+
+void Dos::set_break_state(bool on) {
+    Request request{0x3301};
+    setup_.break_checking = on;
+    answer(request, on ? "on" : "off");
+}
+
+InterruptHandler* Dos::get_vector(uint8_t number) {
+    answer(Request(0x3500u | number), "ok");
+    return vectors_[number];
+}
+
+void Dos::set_vector(uint8_t number, InterruptHandler* handler) {
+    vectors_[number] = handler ? handler : &default_handler();
+    answer(Request(0x2500u | number), "ok");
+}
+
+void Dos::close_all_handles() {
+    for (size_t h = 0; h < handles_.size(); ++h) {
+        if (handles_[h] && handles_[h]->file) {
+            std::unique_ptr<OpenFile> file = std::move(handles_[h]->file);
+            handles_[h].reset();
+            (void)file->close();
+        }
+    }
+}
+
+void Dos::terminate(uint8_t status) {
+    answer(Request(0x4C00u | status), "ended");
+    close_all_handles();
+    throw ProgramEnded{status};
+}
+
+void Dos::terminate_dos1() {
+    answer(Request{0x20}, "ended");
+    close_all_handles();
+    throw ProgramEnded{std::nullopt};
+}
+
+void Dos::direct_console_output(uint8_t ch) {
+    Request request{0x06};
+    request.count = 1;
+    // Function 06h reports nothing back, a device error included.
+    (void)handles_[1]->stream->write(std::span<const uint8_t>(&ch, 1));
+    answer(request, hex2(ch));
+}
+
+uint8_t Dos::flush_and_read_key() {
+    Request request{0x0C07};
+    uint8_t key = 0;
+    if (setup_.keyboard) {
+        setup_.keyboard->discard_waiting();
+        key = setup_.keyboard->read_key();
+    }
+    answer(request, "key " + hex2(key));
+    return key;
+}
+
+DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
+    Request request{0x47};
+    const int index = drive == 0 ? setup_.default_drive : drive - 1;
+    request.drive = index < 26 ? index : -1;
+    if (std::optional<IoError> injected = intercept(request))
+        return unexpected(refuse(request, *injected));
+    if (index >= 26 || !setup_.drives[index])
+        return unexpected(refuse(request, IoError::dos(DosError::InvalidDrive)));
+    answer(request, "ok \\" + setup_.current_directories[index]);
+    return setup_.current_directories[index];
+}
+
+Expected<ResolvedPath, DosError> Dos::resolve(std::string_view path) {
+    auto resolved = resolve_path(path, setup_.default_drive, [this](int drive) -> std::optional<std::string> {
+        if (drive < 0 || drive >= 26 || !setup_.drives[drive])
+            return std::nullopt;
+        return setup_.current_directories[drive];
+    });
+    if (resolved.ok() && !setup_.drives[resolved->drive])
+        return unexpected(DosError::PathNotFound);
+    return resolved;
+}
+
+int Dos::free_handle() const {
+    for (int h = 0; h < handle_limit; ++h)
+        if (!handles_[h])
+            return h;
+    return -1;
+}
+
+Dos::HandleEntry* Dos::file_entry(uint16_t handle) {
+    if (handle >= handle_limit || !handles_[handle])
+        return nullptr;
+    return handles_[handle].get();
+}
+
+DosResult<uint16_t> Dos::open(std::string_view path, uint8_t access) {
+    Request request{0x3D00u | access};
+    request.path = std::string(path);
+    auto resolved = resolve(path);
+    if (resolved.ok())
+        request.drive = resolved->drive;
+    const auto mode = static_cast<OpenAccess>(access & 0x07);
+    auto result = serve<std::unique_ptr<OpenFile>>(request, [&]() -> IoResult<std::unique_ptr<OpenFile>> {
+        if ((access & 0x07) > 2)
+            return unexpected(IoError::dos(DosError::InvalidAccessCode));
+        if (!resolved)
+            return unexpected(IoError::dos(resolved.error()));
+        if (free_handle() < 0)
+            return unexpected(IoError::dos(DosError::TooManyOpenFiles));
+        return setup_.drives[resolved->drive]->open(resolved->path, mode);
+    }, nullptr);
+    if (!result)
+        return unexpected(refuse(request, result.error()));
+    if (!*result)  // an ignored critical error opened nothing
+        return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
+    const int handle = free_handle();
+    handles_[handle] = std::make_unique<HandleEntry>();
+    handles_[handle]->file = std::move(*result);
+    handles_[handle]->drive = resolved->drive;
+    handles_[handle]->access = mode;
+    answer(request, "ok handle " + std::to_string(handle));
+    return static_cast<uint16_t>(handle);
+}
+
+DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
+    Request request{0x3C};
+    request.path = std::string(path);
+    auto resolved = resolve(path);
+    if (resolved.ok())
+        request.drive = resolved->drive;
+    auto result = serve<std::unique_ptr<OpenFile>>(request, [&]() -> IoResult<std::unique_ptr<OpenFile>> {
+        if (!resolved)
+            return unexpected(IoError::dos(resolved.error()));
+        if (attributes & (attribute::Directory | attribute::VolumeLabel))
+            return unexpected(IoError::dos(DosError::AccessDenied));
+        if (free_handle() < 0)
+            return unexpected(IoError::dos(DosError::TooManyOpenFiles));
+        return setup_.drives[resolved->drive]->create(resolved->path, attributes);
+    }, nullptr);
+    if (!result)
+        return unexpected(refuse(request, result.error()));
+    if (!*result)
+        return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
+    const int handle = free_handle();
+    handles_[handle] = std::make_unique<HandleEntry>();
+    handles_[handle]->file = std::move(*result);
+    handles_[handle]->drive = resolved->drive;
+    handles_[handle]->access = OpenAccess::ReadWrite;
+    answer(request, "ok handle " + std::to_string(handle));
+    return static_cast<uint16_t>(handle);
+}
+
+DosStatus Dos::close(uint16_t handle) {
+    Request request{0x3E};
+    request.handle = handle;
+    HandleEntry* entry = file_entry(handle);
+    if (entry && entry->file)
+        request.drive = entry->drive;
+    std::optional<IoError> injected = intercept(request);
+    if (injected && !injected->is_device())
+        return unexpected(refuse(request, *injected));
+    if (!entry)
+        return unexpected(refuse(request, IoError::dos(DosError::InvalidHandle)));
+    // The handle is free from here on, whatever the drive answers and even
+    // when the critical-error handler throws out of the request.
+    std::unique_ptr<HandleEntry> taken = std::move(handles_[handle]);
+    IoResult<Done> result = Done{};
+    if (taken->file) {
+        result = serve<Done>(request, [&]() -> IoStatus {
+            if (injected) {
+                IoError error = *injected;
+                injected.reset();
+                return unexpected(error);
+            }
+            return taken->file->close();
+        }, Done{});
+    }
+    if (!result)
+        return unexpected(refuse(request, result.error()));
+    answer(request, "ok");
+    return Done{};
+}
+
+DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
+    Request request{0x40};
+    request.handle = handle;
+    request.count = static_cast<uint32_t>(data.size());
+    HandleEntry* entry = file_entry(handle);
+    if (entry && entry->file)
+        request.drive = entry->drive;
+    auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
+        if (!entry)
+            return unexpected(IoError::dos(DosError::InvalidHandle));
+        if (entry->stream)
+            return entry->stream->write(data);
+        if (entry->access == OpenAccess::Read)
+            return unexpected(IoError::dos(DosError::AccessDenied));
+        if (data.empty()) {
+            IoStatus cut = entry->file->set_size(entry->position);
+            if (!cut)
+                return unexpected(cut.error());
+            return 0u;
+        }
+        return entry->file->write(entry->position, data);
+    }, static_cast<uint32_t>(data.size()));
+    if (!result)
+        return unexpected(refuse(request, result.error()));
+    if (entry->file) {
+        entry->position += *result;
+        entry->written = true;
+    }
+    answer(request, "ok " + std::to_string(*result));
+    return static_cast<uint16_t>(*result);
+}
+
+DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
+    Request request{0x4202};
+    request.handle = handle;
+    HandleEntry* entry = file_entry(handle);
+    if (entry && entry->file)
+        request.drive = entry->drive;
+    auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
+        if (!entry)
+            return unexpected(IoError::dos(DosError::InvalidHandle));
+        if (entry->stream)
+            return 0u;
+        return static_cast<uint32_t>(static_cast<int64_t>(entry->file->size()) + offset);
+    }, 0u);
+    if (!result)
+        return unexpected(refuse(request, result.error()));
+    if (entry->file)
+        entry->position = *result;
+    answer(request, "ok " + std::to_string(*result));
+    return *result;
+}
+
+DosResult<uint16_t> Dos::get_device_info(uint16_t handle) {
+    Request request{0x4400};
+    request.handle = handle;
+    HandleEntry* entry = file_entry(handle);
+    if (std::optional<IoError> injected = intercept(request))
+        return unexpected(refuse(request, *injected));
+    if (!entry)
+        return unexpected(refuse(request, IoError::dos(DosError::InvalidHandle)));
+    const uint16_t info = entry->stream
+                              ? entry->stream->device_info()
+                              : static_cast<uint16_t>(device_info::disk_file(static_cast<uint8_t>(entry->drive)) |
+                                                      (entry->written ? 0 : device_info::NotEof));
+    answer(request, "ok " + hex2(info >> 8).substr(0, 2) + hex2(info));
+    return info;
+}
+
+ExtendedError Dos::get_extended_error() {
+    Request request{0x59};
+    if (!setup_.version.at_least(3, 0)) {
+        answer(request, "unsupported");
+        return ExtendedError{};
+    }
+    answer(request, hex2(static_cast<unsigned>(last_error_.code)));
+    return last_error_;
+}
+
+void Dos::disk_reset() {
+    Request request{0x0D};
+    for (int index = 0; index < 26; ++index) {
+        Drive* drive = setup_.drives[index].get();
+        if (!drive)
+            continue;
+        request.drive = index;
+        (void)serve<Done>(request, [&] { return drive->flush(); }, Done{});
+    }
+    request.drive = -1;
+    answer(request, "ok");
+}
+
+Drive* Dos::drive(int index) const {
+    return index >= 0 && index < 26 ? setup_.drives[index].get() : nullptr;
+}
+
+int Dos::open_file_handles() const {
+    int count = 0;
+    for (const auto& entry : handles_)
+        count += entry && entry->file ? 1 : 0;
+    return count;
+}
+
+}  // namespace pc

@@ -1,0 +1,116 @@
+#pragma once
+// The DOS kernel: the interrupt 21h services that the programs use, named
+// after them, answering as DOS does (a result, or a DOS error code and the
+// extended error of function 59h). Devices are plugged in at construction;
+// the host and the simulated PC share this code.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/device_error.h"
+#include "pc/dos_error.h"
+#include "pc/drive.h"
+#include "pc/dos_path.h"
+#include "pc/expected.h"
+#include "pc/interrupt.h"
+#include "pc/keyboard.h"
+#include "pc/request.h"
+#include "pc/std_stream.h"
+
+namespace pc {
+
+struct DosVersion {
+    uint8_t major = 6;
+    uint8_t minor = 22;
+    bool at_least(uint8_t maj, uint8_t min) const { return major > maj || (major == maj && minor >= min); }
+    bool operator==(const DosVersion&) const = default;
+};
+
+template <class T>
+using DosResult = Expected<T, DosError>;
+using DosStatus = Status<DosError>;
+
+// Thrown by terminate: ends the program's run, which the machine catches.
+struct ProgramEnded {
+    std::optional<uint8_t> status;  // none: interrupt 20h, which sets no status
+};
+
+struct DosSetup {
+    DosVersion version;
+    std::vector<std::string> environment;      // "NAME=value" strings
+    std::vector<uint8_t> command_tail;         // the bytes at PSP:81h, ended by CR
+    std::array<std::unique_ptr<Drive>, 26> drives;  // A: to Z:; empty = no such drive
+    std::array<std::string, 26> current_directories;  // without drive and leading '\'
+    int default_drive = 2;                     // C:
+    StdStream* standard_input = nullptr;
+    StdStream* standard_output = nullptr;
+    Keyboard* keyboard = nullptr;
+    RequestMonitor* monitor = nullptr;
+    bool break_checking = false;
+};
+
+class Dos {
+public:
+    static constexpr int handle_limit = 20;  // entries of a program's handle table
+
+    explicit Dos(DosSetup setup);
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // The program segment prefix and the environment block.
+    std::span<const uint8_t> command_tail() const { return setup_.command_tail; }
+    const std::vector<std::string>& environment() const { return setup_.environment; }
+
+    DosVersion get_version();                        // 30h
+    bool get_break_state();                          // 3300h
+    void set_break_state(bool on);                   // 3301h
+    InterruptHandler* get_vector(uint8_t number);    // 35h
+    void set_vector(uint8_t number, InterruptHandler* handler);  // 25h
+    [[noreturn]] void terminate(uint8_t status);     // 4Ch
+    [[noreturn]] void terminate_dos1();              // interrupt 20h
+
+    void direct_console_output(uint8_t ch);          // 06h
+    uint8_t flush_and_read_key();                    // 0Ch, AL = 07h
+
+    DosResult<std::string> get_current_directory(uint8_t drive);  // 47h; 0 = default, 1 = A:
+    DosResult<uint16_t> open(std::string_view path, uint8_t access);  // 3Dh
+    DosResult<uint16_t> create(std::string_view path, uint8_t attributes);  // 3Ch
+    DosStatus close(uint16_t handle);                // 3Eh
+    // 40h: bytes written; 0 bytes cuts or extends the file at its pointer.
+    DosResult<uint16_t> write(uint16_t handle, std::span<const uint8_t> data);
+    DosResult<uint32_t> seek_from_end(uint16_t handle, int32_t offset);  // 4202h
+    DosResult<uint16_t> get_device_info(uint16_t handle);               // 4400h
+    ExtendedError get_extended_error();               // 59h, DOS 3.0 and later
+    void disk_reset();                                // 0Dh
+
+    // For the machine around the kernel: drives and handles after a run.
+    Drive* drive(int index) const;
+    int open_file_handles() const;
+
+private:
+    struct HandleEntry;
+    template <class T, class Operation>
+    IoResult<T> serve(const Request& request, Operation&& operation, T ignored);
+    std::optional<IoError> intercept(const Request& request);
+    CriticalError critical_for(const Request& request, const IoError& error) const;
+    void answer(const Request& request, const std::string& text);
+    DosError refuse(const Request& request, const IoError& error);
+    Expected<ResolvedPath, DosError> resolve(std::string_view path);
+    HandleEntry* file_entry(uint16_t handle);
+    int free_handle() const;
+    void close_all_handles();
+
+    DosSetup setup_;
+    std::array<InterruptHandler*, 256> vectors_{};
+    std::vector<std::unique_ptr<HandleEntry>> handles_;
+    ExtendedError last_error_{};
+};
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+#pragma once
+// The contract below every FAT volume: numbered 512-byte sectors, read and
+// written whole. Memory buffers, image files and block devices implement it;
+// the FAT engine knows nothing else of the medium.
+
+#include <cstdint>
+#include <span>
+
+namespace pc {
+
+inline constexpr uint32_t sector_size = 512;
+
+enum class SectorStatus : uint8_t {
+    Ok,
+    Error,         // media error: the sector could not be read or written
+    WriteProtected,
+    NotReady,      // no medium, or the medium went away
+};
+
+class SectorDevice {
+public:
+    virtual ~SectorDevice() = default;
+    virtual uint64_t sector_count() const = 0;
+    virtual bool read_only() const = 0;
+    // Read or write `data.size() / sector_size` sectors starting at `first`.
+    virtual SectorStatus read(uint64_t first, std::span<uint8_t> data) = 0;
+    virtual SectorStatus write(uint64_t first, std::span<const uint8_t> data) = 0;
+    // Make written sectors durable (fsync for files and devices).
+    virtual SectorStatus sync() = 0;
+};
+
+}  // namespace pc
