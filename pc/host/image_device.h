@@ -1,0 +1,23 @@
+#pragma once
+// Sector devices on the host: an image file or a block device (a whole card
+// or one partition), from a byte offset on.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/sector_device.h"
+
+namespace pc::host {
+
+struct ImageOpening {
+    std::unique_ptr<SectorDevice> device;  // empty when the open failed
+    int error = 0;                         // errno of the failed open
+};
+
+// Opens for reading and writing, and for reading only when that is all the
+// host allows (the device is then read_only(): a write-protected medium).
+// A block device is opened exclusively, so a mounted card is refused (EBUSY).
+ImageOpening open_image(const std::string& path, uint64_t offset = 0);
+
+}  // namespace pc::host
