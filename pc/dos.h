@@ -90,7 +90,10 @@ public:
     ExtendedError get_extended_error();               // 59h, DOS 3.0 and later
     void disk_reset();                                // 0Dh
 
-    // For the machine around the kernel: drives and handles after a run.
+    // For the machine around the kernel: vectors, drives and handles, read
+    // without making a request.
+    InterruptHandler* vector_of(uint8_t number) const { return vectors_[number]; }
+    bool break_checking() const { return setup_.break_checking; }
     Drive* drive(int index) const;
     int open_file_handles() const;
 

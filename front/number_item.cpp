@@ -1,0 +1,130 @@
+#include "front/number_item.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace front {
+namespace {
+
+constexpr int significant_digits = 7;
+constexpr uint32_t digits_limit = 10'000'000;  // 10^significant_digits
+
+// A magnitude rounded to seven significant digits: coefficient × 10^exponent,
+// the coefficient without trailing zeros (zero is 0 × 10^0).
+struct RoundedDecimal {
+    uint32_t coefficient = 0;
+    int exponent = 0;
+};
+
+// The exact decimal expansion of a float never has more than 112 significant
+// digits (the longest belong to the smallest exponents), and to_chars prints
+// correctly rounded digits at any precision; at 112 digits nothing is left to
+// round, so the digits seen here are exact. Rounding an already rounded,
+// shorter form instead would be wrong: 0.10000965f is 0.1000096499..., whose
+// seventh digit stays 6.
+constexpr int exact_fraction_digits = 111;
+
+// Digits of the exact expansion of a positive finite magnitude, in the form
+// "d.ddd...e±xx".
+std::string_view exact_scientific(float magnitude, std::array<char, 128>& buffer) {
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::scientific, exact_fraction_digits);
+    return {buffer.data(), result.ptr};
+}
+
+// The power of ten after the "e": from_chars takes no "+" sign, so the sign
+// is read first.
+int exponent_of(std::string_view scientific) {
+    const size_t sign = scientific.find('e') + 1;
+    int size = 0;
+    std::from_chars(scientific.data() + sign + 1, scientific.data() + scientific.size(), size);
+    return scientific[sign] == '-' ? -size : size;
+}
+
+// The eighth significant digit decides alone: 5 or more rounds up (so a half
+// goes away from zero), less rounds down.
+RoundedDecimal round_to_seven_digits(float magnitude) {
+    std::array<char, 128> buffer;
+    const std::string_view text = exact_scientific(magnitude, buffer);
+    uint32_t leading = static_cast<uint32_t>(text[0] - '0');
+    for (int i = 0; i < significant_digits - 1; ++i) {
+        leading = leading * 10 + static_cast<uint32_t>(text[2 + i] - '0');
+    }
+    const char eighth = text[2 + significant_digits - 1];
+    const int decimal_exponent = exponent_of(text);
+
+    RoundedDecimal rounded{leading, decimal_exponent - (significant_digits - 1)};
+    if (eighth >= '5') {
+        ++rounded.coefficient;
+    }
+    if (rounded.coefficient == digits_limit) {
+        rounded.coefficient /= 10;
+        ++rounded.exponent;
+    }
+    while (rounded.coefficient % 10 == 0) {
+        rounded.coefficient /= 10;
+        ++rounded.exponent;
+    }
+    return rounded;
+}
+
+bool fits_fixed_notation(int digit_count, int exponent) {
+    return exponent >= -significant_digits && digit_count + exponent <= significant_digits;
+}
+
+std::string fixed_notation(const std::string& digits, int exponent) {
+    const int n = static_cast<int>(digits.size());
+    if (exponent >= 0) {
+        return digits + std::string(static_cast<size_t>(exponent), '0');
+    }
+    if (exponent > -n) {
+        const auto point = static_cast<size_t>(n + exponent);
+        return digits.substr(0, point) + "." + digits.substr(point);
+    }
+    return "." + std::string(static_cast<size_t>(-exponent - n), '0') + digits;
+}
+
+std::string exponent_notation(const std::string& digits, int exponent) {
+    const int power = exponent + static_cast<int>(digits.size()) - 1;
+    std::string text = digits.substr(0, 1);
+    if (digits.size() > 1) {
+        text += "." + digits.substr(1);
+    }
+    text += power >= 0 ? "E+" : "E-";
+    const int size = std::abs(power);
+    if (size < 10) {
+        text += '0';
+    }
+    return text + std::to_string(size);
+}
+
+std::string magnitude_text(float magnitude) {
+    if (std::isnan(magnitude)) {
+        return "NAN";
+    }
+    if (std::isinf(magnitude)) {
+        return "INF";
+    }
+    if (magnitude == 0) {
+        return "0";
+    }
+    const RoundedDecimal rounded = round_to_seven_digits(magnitude);
+    const std::string digits = std::to_string(rounded.coefficient);
+    if (fits_fixed_notation(static_cast<int>(digits.size()), rounded.exponent)) {
+        return fixed_notation(digits, rounded.exponent);
+    }
+    return exponent_notation(digits, rounded.exponent);
+}
+
+}  // namespace
+
+std::string number_item(float value) {
+    const char sign = value < 0 ? '-' : ' ';
+    return sign + magnitude_text(std::fabs(value)) + ' ';
+}
+
+}  // namespace front

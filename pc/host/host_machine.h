@@ -1,0 +1,13 @@
+#pragma once
+// The host face of the PC: a Linux process with its terminal, arguments,
+// environment and the drives of the drive map.
+
+#include "pc/machine.h"
+
+namespace pc::host {
+
+// Runs `program` as a DOS program would run from this command line; the
+// process's exit status.
+int run(int argc, char** argv, void (*program)(Machine&));
+
+}  // namespace pc::host

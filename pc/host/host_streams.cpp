@@ -1,0 +1,35 @@
+#include "pc/host/host_streams.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pc::host {
+
+IoResult<uint32_t> FdStream::write(std::span<const uint8_t> data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EPIPE)
+            return static_cast<uint32_t>(data.size());
+        break;
+    }
+    return static_cast<uint32_t>(done);
+}
+
+uint16_t device_info_of(int fd, bool terminal_is_console) {
+    if (isatty(fd))
+        return terminal_is_console ? device_info::console : device_info::disk_file(2);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode))
+        return device_info::nul;
+    return device_info::disk_file(2);
+}
+
+}  // namespace pc::host
