@@ -106,7 +106,11 @@ CriticalError Dos::critical_for(const Request& request, const IoError& error) co
 // or throw out of the kernel, which then abandons the request.
 template <class T, class Operation>
 IoResult<T> Dos::serve(const Request& request, Operation&& operation, T ignored) {
-    std::optional<IoError> injected = intercept(request);
+    return serve<T>(request, intercept(request), std::forward<Operation>(operation), std::move(ignored));
+}
+
+template <class T, class Operation>
+IoResult<T> Dos::serve(const Request& request, std::optional<IoError> injected, Operation&& operation, T ignored) {
     for (;;) {
         IoResult<T> result = injected ? IoResult<T>(unexpected(*injected)) : operation();
         injected.reset();
@@ -307,16 +311,8 @@ DosStatus Dos::close(uint16_t handle) {
     // when the critical-error handler throws out of the request.
     std::unique_ptr<HandleEntry> taken = std::move(handles_[handle]);
     IoResult<Done> result = Done{};
-    if (taken->file) {
-        result = serve<Done>(request, [&]() -> IoStatus {
-            if (injected) {
-                IoError error = *injected;
-                injected.reset();
-                return unexpected(error);
-            }
-            return taken->file->close();
-        }, Done{});
-    }
+    if (taken->file)
+        result = serve<Done>(request, injected, [&] { return taken->file->close(); }, Done{});
     if (!result)
         return unexpected(refuse(request, result.error()));
     answer(request, "ok");

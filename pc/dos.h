@@ -101,6 +101,8 @@ private:
     struct HandleEntry;
     template <class T, class Operation>
     IoResult<T> serve(const Request& request, Operation&& operation, T ignored);
+    template <class T, class Operation>
+    IoResult<T> serve(const Request& request, std::optional<IoError> injected, Operation&& operation, T ignored);
     std::optional<IoError> intercept(const Request& request);
     CriticalError critical_for(const Request& request, const IoError& error) const;
     void answer(const Request& request, const std::string& text);

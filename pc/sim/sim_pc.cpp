@@ -1,5 +1,7 @@
 #include "pc/sim/sim_pc.h"
 
+#include "pc/fat/fat_drive.h"
+
 namespace pc::sim {
 
 namespace {
@@ -16,6 +18,14 @@ void SimPc::set_drive(char letter, std::unique_ptr<Drive> drive, std::string cur
     const int index = drive_index(letter);
     drives[index] = std::move(drive);
     current_directories[index] = std::move(current_directory);
+}
+
+SimCard SimPc::insert_card(char letter, std::shared_ptr<fat::MemoryDevice> medium, std::string current_directory) {
+    SimCard card{std::move(medium), std::make_shared<MediumFaults>()};
+    auto device = std::make_unique<FaultyDevice>(card.medium, card.faults);
+    set_drive(letter, fat::make_fat_drive(std::move(device), [] { return sim_clock_time; }),
+              std::move(current_directory));
+    return card;
 }
 
 void SimPc::fill_screen(char ch) { fill_ = ch; }

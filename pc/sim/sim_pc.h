@@ -13,7 +13,10 @@
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/fat/format.h"
+#include "pc/fat/memory_device.h"
 #include "pc/sim/fault_plan.h"
+#include "pc/sim/faulty_device.h"
 #include "pc/sim/sim_keyboard.h"
 #include "pc/sim/sim_streams.h"
 #include "pc/text_screen.h"
@@ -21,6 +24,16 @@
 namespace pc::sim {
 
 enum class Target { Console, File, Nul, Printer };
+
+// A card in a simulated drive: its medium stays readable after the run,
+// and its faults can be switched at any time.
+struct SimCard {
+    std::shared_ptr<fat::MemoryDevice> medium;
+    std::shared_ptr<MediumFaults> faults;
+};
+
+// The fixed date and time the simulated PC stamps on files.
+inline constexpr DosDateTime sim_clock_time{2026, 12, 1, 10, 30, 0};
 
 class SimPc {
 public:
@@ -44,6 +57,8 @@ public:
     FaultPlan plan;
 
     void set_drive(char letter, std::unique_ptr<Drive> drive, std::string current_directory = "");
+    // `medium` (a formatted card) as drive `letter`, through a FAT drive.
+    SimCard insert_card(char letter, std::shared_ptr<fat::MemoryDevice> medium, std::string current_directory = "");
 
     // A screen filled with a recognisable pattern before the run, so that
     // tests see which cells the program wrote.

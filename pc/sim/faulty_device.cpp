@@ -1,0 +1,38 @@
+#include "pc/sim/faulty_device.h"
+
+namespace pc::sim {
+
+SectorStatus FaultyDevice::read(uint64_t first, std::span<uint8_t> data) {
+    if (faults_->removed)
+        return SectorStatus::NotReady;
+    return inner_->read(first, data);
+}
+
+SectorStatus FaultyDevice::write(uint64_t first, std::span<const uint8_t> data) {
+    if (faults_->removed)
+        return SectorStatus::NotReady;
+    if (read_only())
+        return SectorStatus::WriteProtected;
+    const uint64_t sectors = data.size() / sector_size;
+    for (uint64_t i = 0; i < sectors; ++i) {
+        const uint64_t number = ++faults_->sector_writes;
+        const bool struck = faults_->fail_write_number != 0 &&
+                            (number == faults_->fail_write_number ||
+                             (faults_->fail_every_later_write && number > faults_->fail_write_number));
+        if (struck) {
+            // The sectors before the bad one are written, as a real medium would.
+            if (i > 0)
+                (void)inner_->write(first, data.first(i * sector_size));
+            return SectorStatus::Error;
+        }
+    }
+    return inner_->write(first, data);
+}
+
+SectorStatus FaultyDevice::sync() {
+    if (faults_->removed)
+        return SectorStatus::NotReady;
+    return inner_->sync();
+}
+
+}  // namespace pc::sim

@@ -1,0 +1,37 @@
+#pragma once
+// A sector device with faults a test can switch: write protection, no
+// medium, a media error at the n-th sector write. The test keeps the
+// controls and the inner device's bytes after the drive has taken it.
+
+#include <cstdint>
+#include <memory>
+
+#include "pc/sector_device.h"
+
+namespace pc::sim {
+
+struct MediumFaults {
+    bool write_protected = false;
+    bool removed = false;
+    uint64_t fail_write_number = 0;  // the n-th sector write from now (1 = the next); 0 = none
+    bool fail_every_later_write = false;
+    uint64_t sector_writes = 0;      // sector writes served so far
+};
+
+class FaultyDevice final : public SectorDevice {
+public:
+    FaultyDevice(std::shared_ptr<SectorDevice> inner, std::shared_ptr<MediumFaults> faults)
+        : inner_(std::move(inner)), faults_(std::move(faults)) {}
+
+    uint64_t sector_count() const override { return inner_->sector_count(); }
+    bool read_only() const override { return faults_->write_protected || inner_->read_only(); }
+    SectorStatus read(uint64_t first, std::span<uint8_t> data) override;
+    SectorStatus write(uint64_t first, std::span<const uint8_t> data) override;
+    SectorStatus sync() override;
+
+private:
+    std::shared_ptr<SectorDevice> inner_;
+    std::shared_ptr<MediumFaults> faults_;
+};
+
+}  // namespace pc::sim

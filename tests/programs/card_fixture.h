@@ -1,0 +1,51 @@
+#pragma once
+// Cards for the program scenarios: small FAT volumes in memory, files put
+// on them before a run and read back after it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pc/fat/card_files.h"
+#include "pc/fat/format.h"
+#include "pc/fat/memory_device.h"
+
+namespace cards {
+
+inline std::shared_ptr<pc::fat::MemoryDevice> fresh(uint64_t bytes = 64 * 1024, uint32_t sectors_per_cluster = 1) {
+    pc::fat::FormatOptions options;
+    options.bytes = bytes;
+    options.sectors_per_cluster = sectors_per_cluster;
+    std::unique_ptr<pc::fat::MemoryDevice> card = pc::fat::make_card(options);
+    EXPECT_TRUE(card) << "no volume for " << bytes << " bytes";
+    return std::shared_ptr<pc::fat::MemoryDevice>(std::move(card));
+}
+
+inline std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+inline void put(pc::fat::MemoryDevice& card, const pc::DosPath& path, const std::string& contents,
+                uint8_t attributes = 0) {
+    ASSERT_TRUE(pc::fat::add_file(card, path, bytes_of(contents), attributes).ok());
+}
+
+inline std::optional<pc::fat::CardEntry> entry(pc::fat::MemoryDevice& card, const std::string& name,
+                                               const pc::DosPath& directory = {}) {
+    auto listed = pc::fat::list_files(card, directory);
+    if (!listed)
+        return std::nullopt;
+    for (const auto& e : *listed)
+        if (e.name == name)
+            return e;
+    return std::nullopt;
+}
+
+inline std::string contents(pc::fat::MemoryDevice& card, const pc::DosPath& path) {
+    auto read = pc::fat::read_file(card, path);
+    return read ? std::string(read->begin(), read->end()) : std::string("<unreadable>");
+}
+
+}  // namespace cards
