@@ -5,6 +5,15 @@ cmake_policy(SET CMP0009 NEW)
 # FRONT_SOURCES at front/CMakeLists.txt:1 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/front/*.cpp")
 set(OLD_GLOB
+  "/work/main/front/command_tail.cpp"
+  "/work/main/front/console.cpp"
+  "/work/main/front/critical_error_rules.cpp"
+  "/work/main/front/data_file_channel.cpp"
+  "/work/main/front/failure.cpp"
+  "/work/main/front/failure_report.cpp"
+  "/work/main/front/interrupt_handlers.cpp"
+  "/work/main/front/number_item.cpp"
+  "/work/main/front/runtime.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -16,8 +25,10 @@ file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/pc/*.cpp")
 set(OLD_GLOB
   "/work/main/pc/bios.cpp"
   "/work/main/pc/dos.cpp"
+  "/work/main/pc/dos_clock.cpp"
   "/work/main/pc/dos_error.cpp"
   "/work/main/pc/dos_path.cpp"
+  "/work/main/pc/machine.cpp"
   "/work/main/pc/request.cpp"
   "/work/main/pc/text_screen.cpp"
   )
@@ -29,6 +40,22 @@ endif()
 # PC_FAT_SOURCES at pc/CMakeLists.txt:3 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/pc/fat/*.cpp")
 set(OLD_GLOB
+  "/work/main/pc/fat/card_files.cpp"
+  "/work/main/pc/fat/check.cpp"
+  "/work/main/pc/fat/cluster_allocator.cpp"
+  "/work/main/pc/fat/cluster_chain.cpp"
+  "/work/main/pc/fat/device_status.cpp"
+  "/work/main/pc/fat/directory.cpp"
+  "/work/main/pc/fat/fat_drive.cpp"
+  "/work/main/pc/fat/fat_file.cpp"
+  "/work/main/pc/fat/fat_table.cpp"
+  "/work/main/pc/fat/format.cpp"
+  "/work/main/pc/fat/geometry.cpp"
+  "/work/main/pc/fat/memory_device.cpp"
+  "/work/main/pc/fat/partition_table.cpp"
+  "/work/main/pc/fat/path_walk.cpp"
+  "/work/main/pc/fat/volume.cpp"
+  "/work/main/pc/fat/volume_io.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -38,6 +65,22 @@ endif()
 # PC_HOST_SOURCES at pc/CMakeLists.txt:7 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/pc/host/*.cpp")
 set(OLD_GLOB
+  "/work/main/pc/host/break_keys.cpp"
+  "/work/main/pc/host/command_line.cpp"
+  "/work/main/pc/host/directory_drive.cpp"
+  "/work/main/pc/host/directory_entry.cpp"
+  "/work/main/pc/host/directory_file.cpp"
+  "/work/main/pc/host/dosdrive_variables.cpp"
+  "/work/main/pc/host/drive_map.cpp"
+  "/work/main/pc/host/environment_value.cpp"
+  "/work/main/pc/host/errno_map.cpp"
+  "/work/main/pc/host/host_machine.cpp"
+  "/work/main/pc/host/host_streams.cpp"
+  "/work/main/pc/host/image_device.cpp"
+  "/work/main/pc/host/mbr_partition.cpp"
+  "/work/main/pc/host/medium_drive.cpp"
+  "/work/main/pc/host/mtools_config.cpp"
+  "/work/main/pc/host/unavailable_drive.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -47,6 +90,86 @@ endif()
 # PC_SIM_SOURCES at pc/CMakeLists.txt:12 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/pc/sim/*.cpp")
 set(OLD_GLOB
+  "/work/main/pc/sim/fault_plan.cpp"
+  "/work/main/pc/sim/faulty_device.cpp"
+  "/work/main/pc/sim/sim_keyboard.cpp"
+  "/work/main/pc/sim/sim_pc.cpp"
+  "/work/main/pc/sim/sim_streams.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at tests/CMakeLists.txt:6 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at tests/CMakeLists.txt:6 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/fat/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/fat/fat_capacity_test.cpp"
+  "/work/main/tests/fat/fat_directory_test.cpp"
+  "/work/main/tests/fat/fat_drive_test.cpp"
+  "/work/main/tests/fat/fat_faults_test.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at tests/CMakeLists.txt:6 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/front/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/front/command_tail_test.cpp"
+  "/work/main/tests/front/console_test.cpp"
+  "/work/main/tests/front/critical_error_rules_test.cpp"
+  "/work/main/tests/front/number_item_test.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at tests/CMakeLists.txt:6 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/host/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/host/command_line_test.cpp"
+  "/work/main/tests/host/directory_drive_mount_test.cpp"
+  "/work/main/tests/host/directory_drive_test.cpp"
+  "/work/main/tests/host/dosdrive_variables_test.cpp"
+  "/work/main/tests/host/drive_map_image_test.cpp"
+  "/work/main/tests/host/drive_map_test.cpp"
+  "/work/main/tests/host/errno_map_test.cpp"
+  "/work/main/tests/host/mbr_partition_test.cpp"
+  "/work/main/tests/host/mtools_config_test.cpp"
+  "/work/main/tests/host/scratch.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at tests/CMakeLists.txt:6 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/pc/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/pc/text_screen_test.cpp"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at tests/CMakeLists.txt:6 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/programs/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/programs/hardprep_test.cpp"
+  "/work/main/tests/programs/sramprep_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

@@ -1,12 +1,16 @@
 #include "pc/host/host_machine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <unistd.h>
 
 #include "pc/host/break_keys.h"
 #include "pc/host/command_line.h"
+#include "pc/host/drive_map.h"
 #include "pc/host/host_streams.h"
 
 extern char** environ;
@@ -31,6 +35,18 @@ public:
     }
 };
 
+// Why the drive that the command line names has no usable card, on the
+// standard error, which the programs' own output never uses.
+void tell_about_named_drive(const DriveMap& map, const std::vector<uint8_t>& tail) {
+    const auto first = std::find_if(tail.begin(), tail.end(), [](uint8_t c) { return c != ' '; });
+    if (first == tail.end())
+        return;
+    const int letter = std::toupper(*first);
+    for (const DriveNotice& notice : map.notices)
+        if (notice.drive == letter - 'A')
+            std::fprintf(stderr, "%s\n", notice.text.c_str());
+}
+
 std::vector<std::string> environment_strings() {
     std::vector<std::string> strings;
     for (char** entry = environ; entry && *entry; ++entry)
@@ -52,6 +68,9 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     DosSetup setup;
     setup.environment = environment_strings();
     setup.command_tail = command_tail_from_arguments(argc, argv);
+    DriveMap map = build_drive_map(setup.environment);
+    tell_about_named_drive(map, setup.command_tail);
+    setup.drives = std::move(map.drives);
     setup.command_tail.push_back(0x0D);
     setup.standard_input = &input;
     setup.standard_output = &output;

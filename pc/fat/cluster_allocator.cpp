@@ -1,0 +1,67 @@
+#include "pc/fat/cluster_allocator.h"
+
+#include <algorithm>
+
+namespace pc::fat {
+
+ClusterAllocator::ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint,
+                                   std::optional<uint32_t> free_count)
+    : fat_(fat), geometry_(geometry), hint_(geometry.valid_cluster(hint) ? hint : 2), free_count_(free_count) {
+    if (free_count_ && *free_count_ > geometry.cluster_count)
+        free_count_.reset();
+}
+
+IoResult<std::optional<uint32_t>> ClusterAllocator::search(uint32_t from, uint32_t to) {
+    for (uint32_t cluster = from; cluster <= to; ++cluster) {
+        IoResult<uint32_t> value = fat_.get(cluster);
+        if (!value)
+            return unexpected(value.error());
+        if (*value == 0)
+            return std::optional<uint32_t>{cluster};
+    }
+    return std::optional<uint32_t>{};
+}
+
+IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
+    if (known_full_ || free_count_ == 0u)
+        return std::optional<uint32_t>{};
+    IoResult<std::optional<uint32_t>> found = search(hint_, geometry_.last_cluster());
+    if (found && !*found && hint_ > 2)
+        found = search(2, hint_ - 1);
+    if (!found)
+        return found;
+    if (!*found) {
+        known_full_ = true;
+        if (free_count_)
+            free_count_ = 0;
+        return found;
+    }
+    // Every cluster between the hint and this one is taken.
+    hint_ = **found;
+    return found;
+}
+
+IoStatus ClusterAllocator::take(uint32_t cluster, uint32_t previous) {
+    if (IoStatus ended = fat_.set(cluster, geometry_.end_of_chain_mark()); !ended)
+        return ended;
+    if (previous != 0) {
+        if (IoStatus linked = fat_.set(previous, cluster); !linked) {
+            (void)fat_.set(cluster, 0);  // not left half-linked
+            return linked;
+        }
+    }
+    hint_ = cluster < geometry_.last_cluster() ? cluster + 1 : 2;
+    if (free_count_ && *free_count_ > 0)
+        --*free_count_;
+    return Done{};
+}
+
+void ClusterAllocator::released(uint32_t clusters) {
+    if (clusters == 0)
+        return;
+    known_full_ = false;
+    if (free_count_)
+        *free_count_ = std::min(*free_count_ + clusters, geometry_.cluster_count);
+}
+
+}  // namespace pc::fat

@@ -1,0 +1,39 @@
+#pragma once
+// Where free clusters are found: a search that starts at a hint and moves
+// on from the last cluster taken, so a run of allocations costs O(1) each
+// and a fresh volume is filled with one contiguous run. It also keeps the
+// count of free clusters when that is known (FAT32's FSInfo).
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/fat/fat_table.h"
+#include "pc/fat/geometry.h"
+
+namespace pc::fat {
+
+class ClusterAllocator {
+public:
+    ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint, std::optional<uint32_t> free_count);
+
+    // A free cluster, without taking it; nothing when the volume is full.
+    IoResult<std::optional<uint32_t>> find_free();
+    // Takes the free `cluster` as the new end of a chain, linked after
+    // `previous` (0: it starts a chain).
+    IoStatus take(uint32_t cluster, uint32_t previous);
+    void released(uint32_t clusters);
+
+    uint32_t hint() const { return hint_; }
+    std::optional<uint32_t> free_count() const { return free_count_; }
+
+private:
+    IoResult<std::optional<uint32_t>> search(uint32_t from, uint32_t to);
+
+    FatTable& fat_;
+    const Geometry& geometry_;
+    uint32_t hint_;
+    std::optional<uint32_t> free_count_;
+    bool known_full_ = false;  // until a cluster is released
+};
+
+}  // namespace pc::fat

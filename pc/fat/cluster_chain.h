@@ -1,0 +1,28 @@
+#pragma once
+// Following and freeing cluster chains. Every walk is bounded by the
+// volume's cluster count, and every link is checked, so a chain that loops
+// or leaves the volume is reported as a corrupt volume.
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/fat/fat_table.h"
+#include "pc/fat/geometry.h"
+
+namespace pc::fat {
+
+// The cluster after `cluster` in its chain; nothing at the chain's end.
+IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster);
+
+struct ChainExtent {
+    uint32_t length = 0;  // clusters
+    uint32_t last = 0;    // 0 for an empty chain
+};
+
+// The length and last cluster of the chain from `first` (0: no chain).
+IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first);
+
+// Marks the chain from `first` free; the number of clusters freed.
+IoResult<uint32_t> free_chain(FatTable& fat, const Geometry& geometry, uint32_t first);
+
+}  // namespace pc::fat

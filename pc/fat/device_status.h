@@ -1,0 +1,16 @@
+#pragma once
+// How the sector device's answers become the drive's device errors.
+
+#include "pc/io_error.h"
+#include "pc/sector_device.h"
+
+namespace pc::fat {
+
+IoError read_failure(SectorStatus status);
+IoError write_failure(SectorStatus status);
+
+// A structure on the medium that cannot be right: a chain that loops or
+// leaves the volume, a size its chain cannot hold.
+inline IoError corrupt_volume() { return IoError::device_error(DeviceError::GeneralFailure); }
+
+}  // namespace pc::fat

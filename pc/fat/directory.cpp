@@ -1,0 +1,168 @@
+#include "pc/fat/directory.h"
+
+#include <cstring>
+
+#include "pc/dos_path.h"
+#include "pc/fat/cluster_chain.h"
+#include "pc/fat/device_status.h"
+
+namespace pc::fat {
+
+namespace {
+
+DirEntry entry_at(std::span<const uint8_t> sector, uint32_t slot) {
+    DirEntry entry;
+    std::memcpy(&entry, sector.data() + slot * sizeof(DirEntry), sizeof entry);
+    return entry;
+}
+
+IoStatus walk_fixed_root(Volume& volume, const DirectorySectorVisitor& visit) {
+    const Geometry& g = volume.geometry();
+    std::array<uint8_t, 512> data{};
+    for (uint32_t i = 0; i < g.root_dir_sectors; ++i) {
+        if (IoStatus read = volume.io().read(g.root_dir_sector + i, data); !read)
+            return read;
+        if (!visit(g.root_dir_sector + i, data))
+            break;
+    }
+    return Done{};
+}
+
+}  // namespace
+
+DirectoryRef root_directory(const Geometry& geometry) {
+    return DirectoryRef{geometry.fixed_root() ? 0 : geometry.root_cluster};
+}
+
+EntryKind classify(const DirEntry& entry) {
+    const auto first = static_cast<uint8_t>(entry.name[0]);
+    if (first == dir_end_marker)
+        return EntryKind::End;
+    if (first == dir_deleted_marker)
+        return EntryKind::Deleted;
+    if ((entry.attributes & 0x3F) == long_name_attributes)
+        return EntryKind::LongName;
+    return EntryKind::Live;
+}
+
+FcbName fcb_name(std::string_view name) {
+    const std::string text = to_fcb_name(name);
+    FcbName fcb;
+    std::memcpy(fcb.data(), text.data(), fcb.size());
+    if (static_cast<uint8_t>(fcb[0]) == dir_deleted_marker)
+        fcb[0] = static_cast<char>(dir_e5_escape);
+    return fcb;
+}
+
+std::string entry_name(const DirEntry& entry) {
+    std::string base(entry.name.data(), 8);
+    std::string ext(entry.name.data() + 8, 3);
+    if (static_cast<uint8_t>(base[0]) == dir_e5_escape)
+        base[0] = static_cast<char>(dir_deleted_marker);
+    base.erase(base.find_last_not_of(' ') + 1);
+    ext.erase(ext.find_last_not_of(' ') + 1);
+    return ext.empty() ? base : base + "." + ext;
+}
+
+IoStatus walk_directory(Volume& volume, DirectoryRef directory, const DirectorySectorVisitor& visit,
+                        uint32_t* last_cluster) {
+    if (directory.first_cluster == 0)
+        return walk_fixed_root(volume, visit);
+    const Geometry& g = volume.geometry();
+    std::vector<uint8_t> data(g.cluster_bytes());
+    uint32_t cluster = directory.first_cluster;
+    for (uint32_t visited = 0;; ++visited) {
+        if (visited == g.cluster_count || !g.valid_cluster(cluster))
+            return unexpected(corrupt_volume());
+        if (last_cluster)
+            *last_cluster = cluster;
+        if (IoStatus read = volume.io().read(g.cluster_sector(cluster), data); !read)
+            return read;
+        for (uint32_t i = 0; i < g.sectors_per_cluster; ++i) {
+            if (!visit(g.cluster_sector(cluster) + i, std::span<const uint8_t>(data).subspan(i * 512, 512)))
+                return Done{};
+        }
+        IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), g, cluster);
+        if (!next)
+            return unexpected(next.error());
+        if (!*next)
+            return Done{};
+        cluster = **next;
+    }
+}
+
+IoResult<DirectoryScan> scan_directory(Volume& volume, DirectoryRef directory, const FcbName& name) {
+    DirectoryScan scan;
+    IoStatus walked = walk_directory(
+        volume, directory,
+        [&](uint32_t sector, std::span<const uint8_t> data) {
+            for (uint32_t slot = 0; slot < dir_entries_per_sector; ++slot) {
+                const DirEntry entry = entry_at(data, slot);
+                const EntryKind kind = classify(entry);
+                if (kind == EntryKind::End || kind == EntryKind::Deleted) {
+                    if (!scan.free_slot)
+                        scan.free_slot = EntryPlace{sector, slot};
+                    if (kind == EntryKind::End)
+                        return false;
+                } else if (kind == EntryKind::Live && entry.name == name) {
+                    scan.match = FoundEntry{entry, EntryPlace{sector, slot}};
+                    return false;
+                }
+            }
+            return true;
+        },
+        &scan.last_cluster);
+    if (!walked)
+        return unexpected(walked.error());
+    return scan;
+}
+
+IoResult<std::vector<FoundEntry>> list_directory(Volume& volume, DirectoryRef directory) {
+    std::vector<FoundEntry> entries;
+    IoStatus walked = walk_directory(volume, directory, [&](uint32_t sector, std::span<const uint8_t> data) {
+        for (uint32_t slot = 0; slot < dir_entries_per_sector; ++slot) {
+            const DirEntry entry = entry_at(data, slot);
+            const EntryKind kind = classify(entry);
+            if (kind == EntryKind::End)
+                return false;
+            if (kind == EntryKind::Live)
+                entries.push_back(FoundEntry{entry, EntryPlace{sector, slot}});
+        }
+        return true;
+    });
+    if (!walked)
+        return unexpected(walked.error());
+    return entries;
+}
+
+IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
+    std::array<uint8_t, 512> data{};
+    if (IoStatus writable = volume.io().require_writable(); !writable)
+        return writable;
+    if (IoStatus read = volume.io().read(place.sector, data); !read)
+        return read;
+    std::memcpy(data.data() + place.slot * sizeof(DirEntry), &entry, sizeof entry);
+    return volume.io().write(place.sector, data);
+}
+
+IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster) {
+    const Geometry& g = volume.geometry();
+    if (IoStatus writable = volume.io().require_writable(); !writable)
+        return unexpected(writable.error());
+    IoResult<std::optional<uint32_t>> found = volume.allocator().find_free();
+    if (!found || !*found)
+        return found ? IoResult<std::optional<EntryPlace>>(std::optional<EntryPlace>{})
+                     : unexpected(found.error());
+    const uint32_t cluster = **found;
+    // The new cluster is zeroed (all entries "end") before the chain reaches it.
+    const std::vector<uint8_t> zeros(g.cluster_bytes(), 0);
+    if (IoStatus cleared = volume.io().write(g.cluster_sector(cluster), zeros); !cleared)
+        return unexpected(cleared.error());
+    if (IoStatus taken = volume.allocator().take(cluster, last_cluster); !taken)
+        return unexpected(taken.error());
+    if (IoStatus flushed = volume.flush_metadata(); !flushed)
+        return unexpected(flushed.error());
+    return std::optional<EntryPlace>{EntryPlace{g.cluster_sector(cluster), 0}};
+}
+
+}  // namespace pc::fat

@@ -1,0 +1,150 @@
+#include "pc/fat/fat_drive.h"
+
+#include <optional>
+
+#include "pc/fat/cluster_chain.h"
+#include "pc/fat/device_status.h"
+#include "pc/fat/directory.h"
+#include "pc/fat/fat_file.h"
+#include "pc/fat/path_walk.h"
+#include "pc/fat/volume.h"
+
+namespace pc::fat {
+
+namespace {
+
+constexpr uint8_t file_attribute_mask =
+    attribute::ReadOnly | attribute::Hidden | attribute::System | attribute::Archive;
+
+void stamp(DirEntry& entry, const DosClock& clock) {
+    const DosDateTime now = clock ? clock() : DosDateTime{};
+    entry.write_time.set(now.packed_time());
+    entry.write_date.set(now.packed_date());
+}
+
+class FatDrive final : public Drive {
+public:
+    FatDrive(std::unique_ptr<SectorDevice> device, DosClock clock)
+        : device_(std::move(device)), clock_(std::move(clock)) {}
+
+    IoStatus check_directory(const DosPath& path) override {
+        IoResult<Volume*> volume = mounted();
+        if (!volume)
+            return unexpected(volume.error());
+        IoResult<DirectoryRef> directory = find_directory(**volume, path, path.size());
+        if (!directory)
+            return unexpected(directory.error());
+        return Done{};
+    }
+
+    IoResult<std::unique_ptr<OpenFile>> open(const DosPath& path, OpenAccess access) override {
+        IoResult<Volume*> volume = mounted();
+        if (!volume)
+            return unexpected(volume.error());
+        IoResult<ParentScan> found = scan_parent(**volume, path);
+        if (!found)
+            return unexpected(found.error());
+        if (!found->scan.match)
+            return unexpected(IoError::dos(DosError::FileNotFound));
+        const DirEntry& entry = found->scan.match->entry;
+        if (!is_plain_file(entry) || (access != OpenAccess::Read && (entry.attributes & attribute::ReadOnly)))
+            return unexpected(IoError::dos(DosError::AccessDenied));
+        IoResult<ChainExtent> chain = measure_chain((*volume)->fat(), (*volume)->geometry(), entry.first_cluster());
+        if (!chain)
+            return unexpected(chain.error());
+        if (entry.file_size.get() > static_cast<uint64_t>(chain->length) * (*volume)->geometry().cluster_bytes())
+            return unexpected(corrupt_volume());
+        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *found->scan.match, *chain));
+    }
+
+    IoResult<std::unique_ptr<OpenFile>> create(const DosPath& path, uint8_t attributes) override {
+        IoResult<Volume*> volume = mounted();
+        if (!volume)
+            return unexpected(volume.error());
+        IoResult<ParentScan> found = scan_parent(**volume, path);
+        if (!found)
+            return unexpected(found.error());
+        const uint8_t kept = static_cast<uint8_t>((attributes & file_attribute_mask) | attribute::Archive);
+        if (found->scan.match)
+            return truncate_existing(**volume, *found->scan.match, kept);
+        return create_new(**volume, found->parent, found->scan, found->name, kept);
+    }
+
+    IoStatus flush() override {
+        // A drive never used has nothing cached, and a reset does not mount it.
+        if (!volume_)
+            return Done{};
+        return volume_->flush();
+    }
+
+private:
+    IoResult<Volume*> mounted() {
+        if (!volume_) {
+            IoResult<std::shared_ptr<Volume>> volume = Volume::mount(device_);
+            if (!volume)
+                return unexpected(volume.error());
+            volume_ = std::move(*volume);
+        }
+        return volume_.get();
+    }
+
+    // DOS's create of an existing file: the same entry, length 0, its chain freed.
+    IoResult<std::unique_ptr<OpenFile>> truncate_existing(Volume& volume, FoundEntry found, uint8_t attributes) {
+        if (!is_plain_file(found.entry) || (found.entry.attributes & attribute::ReadOnly))
+            return unexpected(IoError::dos(DosError::AccessDenied));
+        if (IoStatus writable = volume.io().require_writable(); !writable)
+            return unexpected(writable.error());
+        const uint32_t old_chain = found.entry.first_cluster();
+        if (IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), old_chain); !chain)
+            return unexpected(chain.error());
+        found.entry.file_size.set(0);
+        found.entry.set_first_cluster(0);
+        found.entry.attributes = attributes;
+        stamp(found.entry, clock_);
+        // The entry lets go of the chain before the chain is freed.
+        if (IoStatus written = write_entry(volume, found.place, found.entry); !written)
+            return unexpected(written.error());
+        IoResult<uint32_t> freed = free_chain(volume.fat(), volume.geometry(), old_chain);
+        if (!freed)
+            return unexpected(freed.error());
+        volume.allocator().released(*freed);
+        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, found, ChainExtent{}));
+    }
+
+    IoResult<std::unique_ptr<OpenFile>> create_new(Volume& volume, DirectoryRef parent, const DirectoryScan& scan,
+                                                   const FcbName& name, uint8_t attributes) {
+        if (IoStatus writable = volume.io().require_writable(); !writable)
+            return unexpected(writable.error());
+        std::optional<EntryPlace> place = scan.free_slot;
+        if (!place && parent.first_cluster != 0) {
+            IoResult<std::optional<EntryPlace>> grown = grow_directory(volume, scan.last_cluster);
+            if (!grown)
+                return unexpected(grown.error());
+            place = *grown;
+        }
+        if (!place)
+            return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
+        FoundEntry created{DirEntry{}, *place};
+        created.entry.name = name;
+        created.entry.attributes = attributes;
+        stamp(created.entry, clock_);
+        created.entry.create_time = created.entry.write_time;
+        created.entry.create_date = created.entry.write_date;
+        created.entry.access_date = created.entry.write_date;
+        if (IoStatus written = write_entry(volume, created.place, created.entry); !written)
+            return unexpected(written.error());
+        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, created, ChainExtent{}));
+    }
+
+    std::shared_ptr<SectorDevice> device_;
+    DosClock clock_;
+    std::shared_ptr<Volume> volume_;
+};
+
+}  // namespace
+
+std::unique_ptr<Drive> make_fat_drive(std::unique_ptr<SectorDevice> device, DosClock clock) {
+    return std::make_unique<FatDrive>(std::move(device), std::move(clock));
+}
+
+}  // namespace pc::fat

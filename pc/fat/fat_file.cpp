@@ -1,0 +1,258 @@
+#include "pc/fat/fat_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "pc/fat/device_status.h"
+
+namespace pc::fat {
+
+namespace {
+
+constexpr uint32_t largest_file = std::numeric_limits<uint32_t>::max();
+
+}  // namespace
+
+FatFile::FatFile(std::shared_ptr<Volume> volume, DosClock clock, const FoundEntry& found, ChainExtent chain)
+    : volume_(std::move(volume)),
+      clock_(std::move(clock)),
+      place_(found.place),
+      entry_(found.entry),
+      size_(found.entry.file_size.get()),
+      first_cluster_(found.entry.first_cluster()),
+      chain_(chain) {}
+
+IoResult<uint32_t> FatFile::cluster_at(uint32_t index) {
+    if (index + 1 == chain_.length)
+        return chain_.last;
+    Cursor at = cursor_.cluster != 0 && cursor_.index <= index ? cursor_ : Cursor{0, first_cluster_};
+    while (at.index < index) {
+        IoResult<std::optional<uint32_t>> next = next_cluster(volume_->fat(), volume_->geometry(), at.cluster);
+        if (!next)
+            return unexpected(next.error());
+        if (!*next)
+            return unexpected(corrupt_volume());
+        at = Cursor{at.index + 1, **next};
+    }
+    cursor_ = at;
+    return at.cluster;
+}
+
+IoStatus FatFile::write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data) {
+    const Geometry& g = volume_->geometry();
+    const uint32_t cluster_start = offset - offset % g.cluster_bytes();
+    uint32_t sector = g.cluster_sector(cluster) + (offset - cluster_start) / 512;
+    uint32_t position = offset;
+    while (!data.empty()) {
+        const uint32_t in_sector = position % 512;
+        if (in_sector == 0 && data.size() >= 512) {
+            const size_t whole = data.size() / 512 * 512;
+            if (IoStatus written = volume_->io().write(sector, data.first(whole)); !written)
+                return written;
+            sector += static_cast<uint32_t>(whole / 512);
+            position += static_cast<uint32_t>(whole);
+            data = data.subspan(whole);
+            continue;
+        }
+        // Part of a sector: the rest keeps what the file has there, or zeros.
+        const uint32_t count = std::min<uint32_t>(512 - in_sector, static_cast<uint32_t>(data.size()));
+        const uint32_t sector_start = position - in_sector;
+        std::array<uint8_t, 512> buffer{};
+        const bool file_data_around = (in_sector > 0 && sector_start < size_) || position + count < size_;
+        if (file_data_around) {
+            if (IoStatus read = volume_->io().read(sector, buffer); !read)
+                return read;
+        }
+        std::memcpy(buffer.data() + in_sector, data.data(), count);
+        if (IoStatus written = volume_->io().write(sector, buffer); !written)
+            return written;
+        ++sector;
+        position += count;
+        data = data.subspan(count);
+    }
+    return Done{};
+}
+
+// Writes from `offset` (at most the size) on, cluster by cluster; a new
+// cluster gets its data before the FAT links it to the chain.
+IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t> data) {
+    const Geometry& g = volume_->geometry();
+    uint32_t done = 0;
+    while (done < data.size()) {
+        const uint32_t position = offset + done;
+        const uint32_t index = position / g.cluster_bytes();
+        const uint32_t room = g.cluster_bytes() - position % g.cluster_bytes();
+        const std::span<const uint8_t> piece = data.subspan(done, std::min<size_t>(room, data.size() - done));
+        if (index < chain_.length) {
+            IoResult<uint32_t> cluster = cluster_at(index);
+            if (!cluster)
+                return unexpected(cluster.error());
+            if (IoStatus written = write_in_cluster(*cluster, position, piece); !written)
+                return unexpected(written.error());
+        } else {
+            IoResult<std::optional<uint32_t>> found = volume_->allocator().find_free();
+            if (!found)
+                return unexpected(found.error());
+            if (!*found)
+                break;  // the volume is full: a short count
+            const uint32_t cluster = **found;
+            if (IoStatus written = write_in_cluster(cluster, position, piece); !written)
+                return unexpected(written.error());
+            if (IoStatus taken = volume_->allocator().take(cluster, chain_.last); !taken)
+                return unexpected(taken.error());
+            if (chain_.length == 0)
+                first_cluster_ = cluster;
+            chain_ = ChainExtent{chain_.length + 1, cluster};
+            cursor_ = Cursor{index, cluster};
+        }
+        done += static_cast<uint32_t>(piece.size());
+        size_ = std::max(size_, position + static_cast<uint32_t>(piece.size()));
+        modified_ = true;
+    }
+    return done;
+}
+
+IoResult<uint32_t> FatFile::write_zeros(uint32_t offset, uint32_t count) {
+    static const std::vector<uint8_t> zeros(64 * 1024, 0);
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t piece = std::min<uint32_t>(count - done, static_cast<uint32_t>(zeros.size()));
+        IoResult<uint32_t> written = write_from(offset + done, std::span(zeros).first(piece));
+        if (!written)
+            return written;
+        done += *written;
+        if (*written < piece)
+            break;
+    }
+    return done;
+}
+
+IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data) {
+    if (data.empty())
+        return 0u;
+    if (IoStatus writable = volume_->io().require_writable(); !writable)
+        return unexpected(writable.error());
+    if (offset > size_) {
+        // The gap reads as zeros; data goes only where the gap could be filled.
+        const uint32_t gap = offset - size_;
+        IoResult<uint32_t> filled = write_zeros(size_, gap);
+        if (!filled || *filled < gap)
+            return filled ? IoResult<uint32_t>(0u) : filled;
+    }
+    const uint32_t fits = largest_file - offset;
+    return write_from(offset, data.first(std::min<size_t>(data.size(), fits)));
+}
+
+IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {
+    if (offset >= size_)
+        return 0u;
+    const Geometry& g = volume_->geometry();
+    const uint32_t total = static_cast<uint32_t>(std::min<size_t>(data.size(), size_ - offset));
+    uint32_t done = 0;
+    std::array<uint8_t, 512> buffer{};
+    while (done < total) {
+        const uint32_t position = offset + done;
+        IoResult<uint32_t> cluster = cluster_at(position / g.cluster_bytes());
+        if (!cluster)
+            return unexpected(cluster.error());
+        const uint32_t within = position % g.cluster_bytes();
+        const uint32_t sector = g.cluster_sector(*cluster) + within / 512;
+        const uint32_t in_sector = within % 512;
+        const uint32_t left_in_cluster = g.cluster_bytes() - within;
+        const uint32_t wanted = std::min(total - done, left_in_cluster);
+        if (in_sector == 0 && wanted >= 512) {
+            const uint32_t whole = wanted / 512 * 512;
+            if (IoStatus read = volume_->io().read(sector, data.subspan(done, whole)); !read)
+                return unexpected(read.error());
+            done += whole;
+            continue;
+        }
+        if (IoStatus read = volume_->io().read(sector, buffer); !read)
+            return unexpected(read.error());
+        const uint32_t count = std::min(512 - in_sector, wanted);
+        std::memcpy(data.data() + done, buffer.data() + in_sector, count);
+        done += count;
+    }
+    return done;
+}
+
+IoStatus FatFile::shrink(uint32_t length) {
+    Volume& volume = *volume_;
+    const uint32_t keep = static_cast<uint32_t>((static_cast<uint64_t>(length) + volume.geometry().cluster_bytes() - 1) /
+                                                volume.geometry().cluster_bytes());
+    if (keep < chain_.length) {
+        uint32_t released_from = first_cluster_;
+        uint32_t last = 0;
+        if (keep > 0) {
+            IoResult<uint32_t> kept_last = cluster_at(keep - 1);
+            if (!kept_last)
+                return unexpected(kept_last.error());
+            last = *kept_last;
+            IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), volume.geometry(), last);
+            if (!next)
+                return unexpected(next.error());
+            if (!*next)
+                return unexpected(corrupt_volume());
+            released_from = **next;
+            // The tail is checked before the chain is cut, and cut before it is freed.
+            IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from);
+            if (!tail)
+                return unexpected(tail.error());
+            if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
+                return cut;
+        }
+        IoResult<uint32_t> freed = free_chain(volume.fat(), volume.geometry(), released_from);
+        if (!freed)
+            return unexpected(freed.error());
+        volume.allocator().released(*freed);
+        if (keep == 0)
+            first_cluster_ = 0;
+        chain_ = ChainExtent{keep, last};
+        if (cursor_.index >= keep)
+            cursor_ = Cursor{};
+    }
+    size_ = length;
+    modified_ = true;
+    return Done{};
+}
+
+IoStatus FatFile::set_size(uint32_t length) {
+    if (length == size_)
+        return Done{};
+    if (IoStatus writable = volume_->io().require_writable(); !writable)
+        return writable;
+    if (length < size_)
+        return shrink(length);
+    // Growing fills with zeros as far as the volume has room.
+    IoResult<uint32_t> grown = write_zeros(size_, length - size_);
+    if (!grown)
+        return unexpected(grown.error());
+    return Done{};
+}
+
+IoStatus FatFile::close() {
+    // The FAT goes out at every close: a create may have freed a chain.
+    if (!modified_)
+        return volume_->flush_metadata();
+    if (IoStatus writable = volume_->io().require_writable(); !writable)
+        return writable;
+    if (IoStatus flushed = volume_->flush_metadata(); !flushed)
+        return flushed;
+    const DosDateTime now = clock_ ? clock_() : DosDateTime{};
+    DirEntry entry = entry_;
+    entry.file_size.set(size_);
+    entry.set_first_cluster(first_cluster_);
+    entry.write_time.set(now.packed_time());
+    entry.write_date.set(now.packed_date());
+    entry.attributes |= attribute::Archive;
+    if (IoStatus written = write_entry(*volume_, place_, entry); !written)
+        return written;
+    entry_ = entry;
+    modified_ = false;
+    return Done{};
+}
+
+}  // namespace pc::fat

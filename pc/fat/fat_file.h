@@ -1,0 +1,54 @@
+#pragma once
+// An open file on a FAT volume. It keeps its chain's length and last
+// cluster, so that appending costs O(1) per cluster, and a cursor into the
+// chain for sequential access elsewhere. The directory entry is written at
+// close, after the data and the FAT: a fill cut short by a power loss leaves
+// only lost clusters or a short size for a checker to repair.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "pc/dos_clock.h"
+#include "pc/drive.h"
+#include "pc/fat/cluster_chain.h"
+#include "pc/fat/directory.h"
+#include "pc/fat/volume.h"
+
+namespace pc::fat {
+
+class FatFile final : public OpenFile {
+public:
+    // `chain` is the measured chain of `found`, long enough for its size.
+    FatFile(std::shared_ptr<Volume> volume, DosClock clock, const FoundEntry& found, ChainExtent chain);
+
+    uint32_t size() const override { return size_; }
+    IoResult<uint32_t> write(uint32_t offset, std::span<const uint8_t> data) override;
+    IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override;
+    IoStatus set_size(uint32_t length) override;
+    IoStatus close() override;
+
+private:
+    struct Cursor {
+        uint32_t index = 0;
+        uint32_t cluster = 0;  // 0: no position known
+    };
+
+    IoResult<uint32_t> cluster_at(uint32_t index);
+    IoResult<uint32_t> write_from(uint32_t offset, std::span<const uint8_t> data);
+    IoResult<uint32_t> write_zeros(uint32_t offset, uint32_t count);
+    IoStatus write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data);
+    IoStatus shrink(uint32_t length);
+
+    std::shared_ptr<Volume> volume_;
+    DosClock clock_;
+    EntryPlace place_;
+    DirEntry entry_;
+    uint32_t size_;
+    uint32_t first_cluster_;
+    ChainExtent chain_;
+    Cursor cursor_;
+    bool modified_ = false;  // the entry on the medium is out of date
+};
+
+}  // namespace pc::fat

@@ -1,0 +1,58 @@
+#pragma once
+// Where things are on a FAT volume: the layout that its boot sector
+// describes, and the arithmetic of clusters and FAT entries. Sector numbers
+// here count from the volume's boot sector.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace pc::fat {
+
+enum class FatType : uint8_t { Fat12, Fat16, Fat32 };
+
+// The type follows from the number of data clusters alone.
+FatType fat_type_for_cluster_count(uint64_t clusters);
+
+struct Geometry {
+    FatType type = FatType::Fat12;
+    uint32_t total_sectors = 0;
+    uint32_t reserved_sectors = 0;  // also the first sector of the first FAT
+    uint32_t fat_count = 0;
+    uint32_t fat_sectors = 0;       // of one FAT copy
+    uint32_t root_entry_count = 0;  // FAT12/16: the fixed root directory
+    uint32_t root_dir_sector = 0;
+    uint32_t root_dir_sectors = 0;
+    uint32_t first_data_sector = 0;
+    uint32_t sectors_per_cluster = 0;
+    uint32_t cluster_count = 0;
+    uint32_t root_cluster = 0;    // FAT32: the root directory's first cluster
+    uint32_t fs_info_sector = 0;  // FAT32: 0 when there is none
+    uint8_t media = 0;
+
+    uint32_t last_cluster() const { return cluster_count + 1; }
+    bool valid_cluster(uint32_t cluster) const { return cluster >= 2 && cluster <= last_cluster(); }
+    uint32_t cluster_bytes() const { return sectors_per_cluster * 512; }
+    uint32_t cluster_sector(uint32_t cluster) const {
+        return first_data_sector + (cluster - 2) * sectors_per_cluster;
+    }
+    uint32_t fat_sector(uint32_t copy, uint32_t index) const {
+        return reserved_sectors + copy * fat_sectors + index;
+    }
+    bool fixed_root() const { return type != FatType::Fat32; }
+
+    // FAT entry values.
+    uint32_t entry_mask() const;
+    uint32_t end_of_chain_mark() const { return entry_mask(); }
+    bool is_end_of_chain(uint32_t value) const { return value >= (entry_mask() & ~7u); }
+    // Byte offset of a cluster's entry within one FAT copy.
+    uint32_t entry_offset(uint32_t cluster) const;
+    // FAT12 entries are 12 bits: an entry may straddle two FAT sectors.
+    uint32_t entry_bytes() const { return type == FatType::Fat32 ? 4 : 2; }
+};
+
+// The layout of the volume whose boot sector is `sector`, or nothing when it
+// is not a FAT volume this engine can use (512-byte sectors only).
+std::optional<Geometry> parse_boot_sector(std::span<const uint8_t> sector);
+
+}  // namespace pc::fat

@@ -1,0 +1,122 @@
+#include "pc/fat/volume.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "pc/fat/device_status.h"
+#include "pc/fat/on_disk.h"
+#include "pc/fat/partition_table.h"
+
+namespace pc::fat {
+
+namespace {
+
+struct Located {
+    uint64_t start = 0;
+    Geometry geometry;
+};
+
+IoResult<std::optional<Located>> locate_volume(SectorDevice& device) {
+    std::array<uint8_t, 512> sector{};
+    if (device.sector_count() == 0)
+        return std::optional<Located>{};
+    if (SectorStatus status = device.read(0, sector); status != SectorStatus::Ok)
+        return unexpected(read_failure(status));
+    if (std::optional<Geometry> geometry = parse_boot_sector(sector))
+        return std::optional<Located>{Located{0, *geometry}};
+    const std::optional<uint32_t> partition = first_fat_partition(sector);
+    if (!partition || *partition >= device.sector_count())
+        return std::optional<Located>{};
+    if (SectorStatus status = device.read(*partition, sector); status != SectorStatus::Ok)
+        return unexpected(read_failure(status));
+    if (std::optional<Geometry> geometry = parse_boot_sector(sector))
+        return std::optional<Located>{Located{*partition, *geometry}};
+    return std::optional<Located>{};
+}
+
+}  // namespace
+
+namespace {
+
+IoResult<Volume::FsInfoState> read_fs_info(VolumeIo& io, const Geometry& geometry) {
+    Volume::FsInfoState state;
+    if (geometry.fs_info_sector == 0)
+        return state;
+    std::array<uint8_t, 512> sector{};
+    if (IoStatus read = io.read(geometry.fs_info_sector, sector); !read)
+        return unexpected(read.error());
+    FsInfo info;
+    std::memcpy(&info, sector.data(), sizeof info);
+    if (info.lead_signature.get() == fs_info_lead_signature && info.struct_signature.get() == fs_info_struct_signature)
+        state = {true, info.free_count.get(), info.next_free.get()};
+    return state;
+}
+
+}  // namespace
+
+IoResult<std::shared_ptr<Volume>> Volume::mount(std::shared_ptr<SectorDevice> device) {
+    IoResult<std::optional<Located>> located = locate_volume(*device);
+    if (!located)
+        return unexpected(located.error());
+    if (!*located)
+        return unexpected(IoError::device_error(DeviceError::UnknownMedia));
+    const Located& found = **located;
+    // A volume larger than its medium: a truncated image.
+    if (found.start + found.geometry.total_sectors > device->sector_count())
+        return unexpected(IoError::device_error(DeviceError::SectorNotFound));
+    VolumeIo io(device, found.start, found.geometry.total_sectors);
+    IoResult<FsInfoState> fs_info = read_fs_info(io, found.geometry);
+    if (!fs_info)
+        return unexpected(fs_info.error());
+    return std::shared_ptr<Volume>(new Volume(std::move(device), found.start, found.geometry, *fs_info));
+}
+
+Volume::Volume(std::shared_ptr<SectorDevice> device, uint64_t start, const Geometry& geometry,
+               const FsInfoState& fs_info)
+    : geometry_(geometry),
+      io_(std::move(device), start, geometry.total_sectors),
+      fat_(io_, geometry_),
+      fs_info_(fs_info),
+      allocator_(fat_, geometry_, fs_info.present ? fs_info.next_free : 2,
+                 fs_info.present && fs_info.free_count != fs_info_unknown ? std::optional<uint32_t>(fs_info.free_count)
+                                                                          : std::nullopt) {}
+
+IoStatus Volume::write_fs_info() {
+    if (!fs_info_.present)
+        return Done{};
+    const uint32_t free_count = allocator_.free_count().value_or(fs_info_unknown);
+    const uint32_t next_free = allocator_.hint();
+    if (free_count == fs_info_.free_count && next_free == fs_info_.next_free)
+        return Done{};
+    std::array<uint8_t, 512> sector{};
+    if (IoStatus read = io_.read(geometry_.fs_info_sector, sector); !read)
+        return read;
+    FsInfo info;
+    std::memcpy(&info, sector.data(), sizeof info);
+    info.free_count.set(free_count);
+    info.next_free.set(next_free);
+    std::memcpy(sector.data(), &info, sizeof info);
+    if (IoStatus written = io_.write(geometry_.fs_info_sector, sector); !written)
+        return written;
+    fs_info_.free_count = free_count;
+    fs_info_.next_free = next_free;
+    return Done{};
+}
+
+IoStatus Volume::flush_metadata() {
+    if (IoStatus flushed = fat_.flush(); !flushed)
+        return flushed;
+    // FSInfo follows the FAT it describes; on a write-protected medium nothing changed.
+    if (io_.read_only())
+        return Done{};
+    return write_fs_info();
+}
+
+IoStatus Volume::flush() {
+    if (IoStatus flushed = flush_metadata(); !flushed)
+        return flushed;
+    return io_.sync();
+}
+
+}  // namespace pc::fat

@@ -1,0 +1,47 @@
+#include "pc/fat/volume_io.h"
+
+#include "pc/fat/device_status.h"
+
+namespace pc::fat {
+
+bool VolumeIo::inside(uint32_t sector, size_t bytes) const {
+    const uint64_t sectors = bytes / sector_size;
+    return bytes % sector_size == 0 && sector + sectors <= sector_count_;
+}
+
+IoStatus VolumeIo::read(uint32_t sector, std::span<uint8_t> data) {
+    if (!inside(sector, data.size()))
+        return unexpected(IoError::device_error(DeviceError::SectorNotFound));
+    const SectorStatus status = device_->read(start_ + sector, data);
+    if (status != SectorStatus::Ok)
+        return unexpected(read_failure(status));
+    return Done{};
+}
+
+IoStatus VolumeIo::write(uint32_t sector, std::span<const uint8_t> data) {
+    if (!inside(sector, data.size()))
+        return unexpected(IoError::device_error(DeviceError::SectorNotFound));
+    if (IoStatus writable = require_writable(); !writable)
+        return writable;
+    const SectorStatus status = device_->write(start_ + sector, data);
+    if (status != SectorStatus::Ok)
+        return unexpected(write_failure(status));
+    return Done{};
+}
+
+IoStatus VolumeIo::require_writable() const {
+    if (device_->read_only())
+        return unexpected(IoError::device_error(DeviceError::WriteProtected));
+    return Done{};
+}
+
+IoStatus VolumeIo::sync() {
+    if (device_->read_only())
+        return Done{};
+    const SectorStatus status = device_->sync();
+    if (status != SectorStatus::Ok)
+        return unexpected(write_failure(status));
+    return Done{};
+}
+
+}  // namespace pc::fat

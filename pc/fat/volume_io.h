@@ -1,0 +1,34 @@
+#pragma once
+// Sector access confined to one volume: sector numbers count from its boot
+// sector, and nothing is read or written outside its sectors.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "pc/io_error.h"
+#include "pc/sector_device.h"
+
+namespace pc::fat {
+
+class VolumeIo {
+public:
+    VolumeIo(std::shared_ptr<SectorDevice> device, uint64_t start, uint32_t sector_count)
+        : device_(std::move(device)), start_(start), sector_count_(sector_count) {}
+
+    IoStatus read(uint32_t sector, std::span<uint8_t> data);
+    IoStatus write(uint32_t sector, std::span<const uint8_t> data);
+    // Before the first change to the medium: a write-protected one refuses it.
+    IoStatus require_writable() const;
+    bool read_only() const { return device_->read_only(); }
+    IoStatus sync();
+
+private:
+    bool inside(uint32_t sector, size_t bytes) const;
+
+    std::shared_ptr<SectorDevice> device_;
+    uint64_t start_;
+    uint32_t sector_count_;
+};
+
+}  // namespace pc::fat

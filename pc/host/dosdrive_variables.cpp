@@ -1,0 +1,24 @@
+#include "pc/host/dosdrive_variables.h"
+
+#include "pc/host/environment_value.h"
+
+namespace pc::host {
+
+std::optional<DriveLocations> dosdrive_locations(const std::vector<std::string>& environment) {
+    DriveLocations locations;
+    bool any = false;
+    for (int drive = 0; drive < 26; ++drive) {
+        const std::string name = std::string("DOSDRIVE_") + static_cast<char>('A' + drive);
+        const std::optional<std::string_view> value = environment_value(environment, name);
+        if (!value)
+            continue;
+        any = true;
+        if (!value->empty())
+            locations[drive] = MediumLocation{std::string(*value)};
+    }
+    if (!any)
+        return std::nullopt;
+    return locations;
+}
+
+}  // namespace pc::host

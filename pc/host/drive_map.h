@@ -1,0 +1,37 @@
+#pragma once
+// The host's drives, A: to Z:, from the environment: DOSDRIVE_E=PATH maps
+// drive E: to PATH (see medium_drive.h for what PATH may be). Where no
+// DOSDRIVE_ variable is set at all, the drive sections of the mtools
+// configuration files map the drives instead. A letter without a mapping
+// has no drive.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/dos_clock.h"
+#include "pc/drive.h"
+
+namespace pc::host {
+
+struct DriveNotice {
+    int drive = 0;     // 0 = A:
+    std::string text;  // "E: /dev/sdb1 is in use by the system (mounted?); unmount it first"
+    bool operator==(const DriveNotice&) const = default;
+};
+
+struct DriveMap {
+    std::array<std::unique_ptr<Drive>, 26> drives;  // empty: no such drive
+    std::vector<DriveNotice> notices;               // what the user should be told, by drive
+};
+
+struct DriveMapOptions {
+    std::string system_config = "/etc/mtools.conf";
+    DosClock clock = host_local_time;  // for FAT drives' directory entries
+};
+
+// `environment`: "NAME=value" strings; HOME and MTOOLSRC name the user's mtools files.
+DriveMap build_drive_map(const std::vector<std::string>& environment, const DriveMapOptions& options = {});
+
+}  // namespace pc::host

@@ -1,0 +1,167 @@
+#include "pc/host/image_device.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pc::host {
+
+namespace {
+
+SectorStatus write_status_for_errno(int error) {
+    switch (error) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return SectorStatus::WriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return SectorStatus::NotReady;
+    default:  // EIO, ENOSPC and the like: the sector did not make it
+        return SectorStatus::Error;
+    }
+}
+
+SectorStatus read_status_for_errno(int error) {
+    const SectorStatus status = write_status_for_errno(error);
+    return status == SectorStatus::NotReady ? status : SectorStatus::Error;
+}
+
+// Each file descriptor is a whole image: pread and pwrite at byte offsets.
+class ImageDevice final : public SectorDevice {
+public:
+    ImageDevice(int fd, uint64_t offset, uint64_t bytes, bool read_only)
+        : fd_(fd), offset_(offset), bytes_(bytes), read_only_(read_only) {}
+    ~ImageDevice() override { ::close(fd_); }
+    ImageDevice(const ImageDevice&) = delete;
+    ImageDevice& operator=(const ImageDevice&) = delete;
+
+    uint64_t sector_count() const override { return (bytes_ + sector_size - 1) / sector_size; }
+    bool read_only() const override { return read_only_; }
+
+    SectorStatus read(uint64_t first, std::span<uint8_t> data) override {
+        if (!whole_sectors_inside(first, data.size()))
+            return SectorStatus::Error;
+        const uint64_t start = first * sector_size;
+        // A last partial sector reads as zeros past the end of the image.
+        const size_t available = static_cast<size_t>(std::min<uint64_t>(data.size(), bytes_ - start));
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(available), data.end(), 0);
+        size_t done = 0;
+        while (done < available) {
+            const ssize_t got = ::pread(fd_, data.data() + done, available - done,
+                                        static_cast<off_t>(offset_ + start + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return read_status_for_errno(errno);
+            if (got == 0)
+                return SectorStatus::Error;  // the image shrank under us
+            done += static_cast<size_t>(got);
+        }
+        return SectorStatus::Ok;
+    }
+
+    SectorStatus write(uint64_t first, std::span<const uint8_t> data) override {
+        if (read_only_)
+            return SectorStatus::WriteProtected;
+        if (!whole_sectors_inside(first, data.size()))
+            return SectorStatus::Error;
+        const uint64_t start = first * sector_size;
+        // Past the end of an image whose size is no multiple of 512 nothing is written.
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), bytes_ - start));
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t put =
+                ::pwrite(fd_, data.data() + done, length - done, static_cast<off_t>(offset_ + start + done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return put < 0 ? write_status_for_errno(errno) : SectorStatus::Error;
+            done += static_cast<size_t>(put);
+        }
+        return SectorStatus::Ok;
+    }
+
+    SectorStatus sync() override {
+        if (read_only_)
+            return SectorStatus::Ok;
+        if (::fdatasync(fd_) != 0)
+            return write_status_for_errno(errno);
+        return SectorStatus::Ok;
+    }
+
+private:
+    bool whole_sectors_inside(uint64_t first, size_t bytes) const {
+        const uint64_t count = sector_count();
+        return bytes % sector_size == 0 && first <= count && bytes / sector_size <= count - first;
+    }
+
+    int fd_;
+    uint64_t offset_;
+    uint64_t bytes_;  // from the offset on
+    bool read_only_;
+};
+
+bool may_only_read(int error) { return error == EACCES || error == EROFS || error == EPERM; }
+
+int open_with_retry(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A block device is opened exclusively: the kernel then refuses it while
+// it is mounted (EBUSY).
+int open_image_fd(const std::string& path, bool block_device, bool& read_only) {
+    const int exclusive = block_device ? O_EXCL : 0;
+    read_only = false;
+    int fd = open_with_retry(path, O_RDWR | exclusive);
+    if (fd < 0 && may_only_read(errno)) {
+        read_only = true;
+        fd = open_with_retry(path, O_RDONLY | exclusive);
+    }
+    return fd;
+}
+
+}  // namespace
+
+ImageOpening open_image(const std::string& path, uint64_t offset) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {nullptr, errno};
+    const bool block_device = S_ISBLK(info.st_mode);
+    if (!block_device && !S_ISREG(info.st_mode))
+        return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
+    bool read_only = false;
+    const int fd = open_image_fd(path, block_device, read_only);
+    if (fd < 0)
+        return {nullptr, errno};
+    uint64_t bytes = 0;
+    if (block_device) {
+        if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return {nullptr, error};
+        }
+    } else {
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return {nullptr, error};
+        }
+        bytes = static_cast<uint64_t>(opened.st_size);
+    }
+    bytes = bytes > offset ? bytes - offset : 0;
+    return {std::make_unique<ImageDevice>(fd, offset, bytes, read_only), 0};
+}
+
+}  // namespace pc::host

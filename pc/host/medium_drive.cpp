@@ -1,0 +1,105 @@
+#include "pc/host/medium_drive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "pc/fat/fat_drive.h"
+#include "pc/host/directory_drive.h"
+#include "pc/host/image_device.h"
+#include "pc/host/mbr_partition.h"
+#include "pc/host/owned_fd.h"
+#include "pc/host/unavailable_drive.h"
+
+namespace pc::host {
+
+namespace {
+
+MediumDrive unavailable(IoError answer, bool present, std::string notice) {
+    return {std::make_unique<UnavailableDrive>(answer), present, std::move(notice)};
+}
+
+MediumDrive no_card(const std::string& path, int error) {
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + ": " + std::strerror(error) + " (no card in the drive)");
+}
+
+MediumDrive unknown_media(std::string notice) {
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), true, std::move(notice));
+}
+
+std::string write_protected_notice(const std::string& path) {
+    return path + " is read-only: the card is write-protected";
+}
+
+MediumDrive directory_drive(const std::string& path) {
+    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return no_card(path, errno);
+    struct statvfs volume;
+    const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
+    return {std::make_unique<DirectoryDrive>(path), true, read_only ? write_protected_notice(path) : std::string()};
+}
+
+struct PartitionStart {
+    uint64_t offset = 0;
+    int error = 0;       // errno when the MBR could not be read
+    bool found = false;  // the MBR was read and has the partition
+};
+
+PartitionStart find_partition(const std::string& path, uint64_t table_offset, int number) {
+    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return {0, errno, false};
+    std::array<uint8_t, sector_size> sector{};
+    const ssize_t n = pread(fd.get(), sector.data(), sector.size(), static_cast<off_t>(table_offset));
+    if (n < 0)
+        return {0, errno, false};
+    if (static_cast<size_t>(n) < sector.size())
+        return {};
+    const std::optional<uint32_t> first = mbr_partition_start(sector, number);
+    if (!first)
+        return {};
+    return {table_offset + uint64_t{*first} * sector_size, 0, true};
+}
+
+MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
+    uint64_t offset = location.offset;
+    if (location.partition != 0) {
+        const PartitionStart start = find_partition(location.path, offset, location.partition);
+        if (start.error != 0)
+            return no_card(location.path, start.error);
+        if (!start.found)
+            return unknown_media(location.path + " has no partition " + std::to_string(location.partition));
+        offset = start.offset;
+    }
+    ImageOpening opening = open_image(location.path, offset);
+    if (!opening.device) {
+        if (opening.error == EBUSY)
+            return unavailable(device_in_use(), true,
+                               location.path + " is in use by the system (mounted?); unmount it first");
+        return no_card(location.path, opening.error);
+    }
+    std::string notice = opening.device->read_only() ? write_protected_notice(location.path) : std::string();
+    return {fat::make_fat_drive(std::move(opening.device), clock), true, std::move(notice)};
+}
+
+}  // namespace
+
+MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock) {
+    struct stat status;
+    if (stat(location.path.c_str(), &status) != 0)
+        return no_card(location.path, errno);
+    if (S_ISDIR(status.st_mode))
+        return directory_drive(location.path);
+    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
+        return image_drive(location, clock);
+    return unknown_media(location.path + " is not a directory, an image file or a block device");
+}
+
+}  // namespace pc::host

@@ -1,0 +1,31 @@
+#pragma once
+// The drive for one medium location: a directory drive, a FAT drive on an
+// image file or block device, or an unavailable drive that tells why.
+
+#include <memory>
+#include <string>
+
+#include "pc/dos_clock.h"
+#include "pc/drive.h"
+#include "pc/host/medium_location.h"
+
+namespace pc::host {
+
+struct MediumDrive {
+    std::unique_ptr<Drive> drive;  // never empty
+    bool present = true;           // false: the path is missing or cannot be opened (no card)
+    std::string notice;            // what the user should know, such as "... is read-only"; may be empty
+};
+
+// - a directory: a directory drive (offset and partition do not apply);
+// - a regular file or block device: a FAT drive from `offset`, or from the
+//   start of MBR partition `partition` found at `offset`; a medium that the
+//   host opens for reading only is write-protected; a path without a FAT
+//   volume answers "unknown media" at its first request;
+// - a path that is missing or cannot be opened: no card, "not ready";
+// - a block device that the host holds (mounted): a sharing violation;
+// - anything else (a pipe, a character device), or a missing partition:
+//   unknown media.
+MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock);
+
+}  // namespace pc::host

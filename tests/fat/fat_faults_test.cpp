@@ -1,0 +1,132 @@
+// The FAT drive when the medium misbehaves: write-protected, not ready,
+// failing sectors. Every failed request leaves a consistent volume, and a
+// retry after the fault picks up where it stopped.
+
+#include <gtest/gtest.h>
+
+#include "card_fixture.h"
+#include "faulty_device.h"
+
+namespace pc::fat::testing {
+namespace {
+
+// A drive behind a FaultyDevice on a formatted memory card.
+struct FaultyCard {
+    std::unique_ptr<MemoryDevice> medium;
+    FaultyDevice* device = nullptr;
+    std::unique_ptr<Drive> drive;
+
+    explicit FaultyCard(const FormatOptions& options) : medium(make_card(options)) {
+        auto faulty = std::make_unique<FaultyDevice>(*medium);
+        device = faulty.get();
+        drive = make_fat_drive(std::move(faulty), [] { return test_time; });
+    }
+};
+
+TEST(FatWriteProtect, RefusesOnlyTheRequestsThatWouldChangeTheMedium) {
+    auto medium = make_card(fat12_card());
+    ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(3000)).ok());
+    medium->set_read_only(true);
+    const std::vector<uint8_t> before = medium->bytes();
+    Card card = Card::on(std::move(medium));
+    const uint64_t writes_before = card.medium->writes;
+    const IoError protect = device_error(DeviceError::WriteProtected);
+
+    auto file = card.drive->open({"DATA.FIL"}, OpenAccess::ReadWrite);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ((*file)->write(0, bytes_of("x")).error(), protect);
+    EXPECT_EQ((*file)->write(5000, bytes_of("x")).error(), protect);
+    EXPECT_TRUE((*file)->set_size(3000).ok());
+    EXPECT_EQ((*file)->set_size(0).error(), protect);
+    EXPECT_EQ((*file)->set_size(4000).error(), protect);
+    std::vector<uint8_t> head(10);
+    EXPECT_EQ(*(*file)->read(0, head), 10u);
+    EXPECT_TRUE((*file)->close().ok());
+
+    EXPECT_EQ(card.drive->create({"NEW.FIL"}, 0).error(), protect);
+    EXPECT_EQ(card.drive->create({"DATA.FIL"}, 0).error(), protect);
+    EXPECT_TRUE(card.drive->flush().ok());
+    EXPECT_EQ(card.medium->bytes(), before);
+    EXPECT_EQ(card.medium->writes, writes_before);
+}
+
+TEST(FatWriteProtect, AWriteAnsweredWriteProtectedChangesNothingAndCanBeRetried) {
+    FaultyCard card(fat12_card());
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    card.device->fail_writes(SectorStatus::WriteProtected, 1);
+    EXPECT_EQ((*file)->write(0, pattern(1000)).error(), device_error(DeviceError::WriteProtected));
+    EXPECT_EQ((*file)->size(), 0u);
+    EXPECT_EQ(*(*file)->write(0, pattern(1000)), 1000u);
+    ASSERT_TRUE((*file)->close().ok());
+    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(1000));
+    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+}
+
+TEST(FatMount, AMediumThatIsNotReadyIsReportedAndMountedOnceItIs) {
+    FaultyCard card(fat12_card());
+    card.device->read_answer = SectorStatus::NotReady;
+    EXPECT_EQ(card.drive->open({"X"}, OpenAccess::Read).error(), device_error(DeviceError::NotReady));
+    EXPECT_TRUE(card.drive->flush().ok());  // a reset does not mount
+    card.device->read_answer.reset();
+    EXPECT_EQ(card.drive->open({"X"}, OpenAccess::Read).error(), IoError::dos(DosError::FileNotFound));
+}
+
+TEST(FatMount, AReadErrorIsAReadFault) {
+    FaultyCard card(fat12_card());
+    card.device->read_answer = SectorStatus::Error;
+    EXPECT_EQ(card.drive->check_directory({}).error(), device_error(DeviceError::ReadFault));
+}
+
+TEST(FatWriteFault, AFailedSectorEndsTheWriteAndLeavesTheFileAsFarAsItGot) {
+    FaultyCard card(fat12_card());
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    const std::vector<uint8_t> block(512, ' ');
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
+    card.device->fail_writes(SectorStatus::Error, 1);
+    EXPECT_EQ((*file)->write((*file)->size(), block).error(), device_error(DeviceError::WriteFault));
+    EXPECT_EQ((*file)->size(), 10 * 512u);
+    ASSERT_TRUE((*file)->close().ok());
+    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(read_file(*card.medium, {"DATA.FIL"})->size(), 10 * 512u);
+}
+
+TEST(FatWriteFault, AFailedCloseCanBeRetried) {
+    FaultyCard card(fat12_card());
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    ASSERT_EQ(*(*file)->write(0, pattern(4000)), 4000u);
+    card.device->fail_writes(SectorStatus::NotReady, 1, 2);
+    EXPECT_EQ((*file)->close().error(), device_error(DeviceError::NotReady));
+    EXPECT_EQ((*file)->close().error(), device_error(DeviceError::NotReady));
+    EXPECT_TRUE((*file)->close().ok());
+    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(4000));
+    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+}
+
+// A power cut in the middle of a fill: what reached the medium is data,
+// then FAT sectors; the directory entry comes last. The image then has
+// only lost clusters, and the other files are intact.
+TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
+    auto medium = make_card(fat32_card());
+    ASSERT_TRUE(add_file(*medium, {"OTHER.TXT"}, pattern(3000)).ok());
+    Card card = Card::on(std::move(medium));
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    const std::vector<uint8_t> block(512, ' ');
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
+    MemoryDevice snapshot(card.medium->bytes());
+    const std::vector<std::string> problems = check_volume(snapshot);
+    ASSERT_FALSE(problems.empty());  // the FAT cache had to give up sectors
+    for (const std::string& problem : problems)
+        EXPECT_TRUE(problem.find("lost clusters") != std::string::npos || problem.find("FSInfo") != std::string::npos)
+            << problem;
+    EXPECT_EQ(*read_file(snapshot, {"OTHER.TXT"}), pattern(3000));
+    EXPECT_EQ(read_file(snapshot, {"DATA.FIL"})->size(), 0u);
+}
+
+}  // namespace
+}  // namespace pc::fat::testing

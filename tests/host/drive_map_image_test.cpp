@@ -1,0 +1,203 @@
+// The drive map on FAT images made by mkfs.fat, checked with mtools and
+// fsck.fat: image files, read-only media, MBR partitions and offsets from
+// the mtools files, and block devices (loop devices, where root may attach them).
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "io_error_print.h"
+#include "pc/host/drive_map.h"
+#include "pc/host/owned_fd.h"
+#include "scratch.h"
+
+namespace pc::host {
+namespace {
+
+using test::output_of;
+using test::quoted;
+using test::run;
+
+constexpr int E = 4;
+
+const IoError write_protected = IoError::device_error(DeviceError::WriteProtected);
+
+bool make_fat_image(const std::string& path, int kib) {
+    return run("mkfs.fat -C " + quoted(path) + " " + std::to_string(kib));
+}
+
+// `image` may carry mtools' "@@offset".
+std::optional<std::string> mtype(const std::string& image, const std::string& name) {
+    return output_of("MTOOLS_SKIP_CHECK=1 mtype -i " + quoted(image) + " ::" + name);
+}
+
+bool fsck_clean(const std::string& image) { return run("fsck.fat -n " + quoted(image)); }
+
+IoStatus write_data_file(Drive& drive, std::string_view text) {
+    auto file = drive.create({"DATA.FIL"}, 0);
+    if (!file)
+        return unexpected(file.error());
+    auto written = (*file)->write(0, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!written)
+        return unexpected(written.error());
+    return (*file)->close();
+}
+
+DriveMap build(const std::vector<std::string>& environment, const std::string& system_config = "/nonexistent") {
+    DriveMapOptions options;
+    options.system_config = system_config;
+    return build_drive_map(environment, options);
+}
+
+// Image files of 1 MiB: a FAT volume, or one inside partition 2 of an MBR
+// that starts 64 sectors in.
+class DriveMapImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!run("command -v mkfs.fat && command -v mtype && command -v fsck.fat"))
+            GTEST_SKIP() << "dosfstools and mtools are needed";
+    }
+
+    std::string fat_image(const std::string& name) {
+        const std::string path = dir / name;
+        EXPECT_TRUE(make_fat_image(path, 1024));
+        return path;
+    }
+
+    std::string partitioned_image(const std::string& name) {
+        const std::string volume = fat_image(name + ".volume");
+        std::vector<char> disk(64 * 512, 0);
+        auto put_entry = [&](int number, uint8_t type, uint32_t first, uint32_t count) {
+            char* entry = disk.data() + 0x1BE + (number - 1) * 16;
+            entry[4] = static_cast<char>(type);
+            for (int i = 0; i < 4; ++i) {
+                entry[8 + i] = static_cast<char>(first >> (8 * i));
+                entry[12 + i] = static_cast<char>(count >> (8 * i));
+            }
+        };
+        put_entry(1, 0x01, 1, 8);  // a decoy before the volume
+        put_entry(2, 0x01, 64, 2048);
+        disk[0x1FE] = 0x55;
+        disk[0x1FF] = static_cast<char>(0xAA);
+        const std::string path = dir / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(disk.data(), static_cast<std::streamsize>(disk.size()));
+        out << std::ifstream(volume, std::ios::binary).rdbuf();
+        return path;
+    }
+
+    test::ScratchDir dir;
+};
+
+TEST_F(DriveMapImageTest, ImageFileIsAFatDrive) {
+    const std::string image = fat_image("card.img");
+    DriveMap map = build({"DOSDRIVE_E=" + image});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_TRUE(map.notices.empty());
+    ASSERT_TRUE(write_data_file(*map.drives[E], "hello").ok());
+    map = {};
+    EXPECT_EQ(mtype(image, "DATA.FIL"), "hello");
+    EXPECT_TRUE(fsck_clean(image));
+}
+
+TEST_F(DriveMapImageTest, AFileWithoutAFatVolumeIsUnknownMedia) {
+    const std::string path = dir / "zeros.img";
+    test::write_file(path, std::string(64 * 1024, '\0'));
+    DriveMap map = build({"DOSDRIVE_E=" + path});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
+}
+
+TEST_F(DriveMapImageTest, AnImageOnAReadOnlyMountIsWriteProtected) {
+    const std::string media = dir / "media";
+    std::filesystem::create_directory(media);
+    auto mount = test::TmpfsMount::mount(media, "size=4m");
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string image = media + "/card.img";
+    ASSERT_TRUE(make_fat_image(image, 1024));
+    ASSERT_TRUE(mount->remount_read_only());
+    DriveMap map = build({"DOSDRIVE_E=" + image});
+    ASSERT_TRUE(map.drives[E]);
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + image + " is read-only: the card is write-protected");
+    EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
+}
+
+TEST_F(DriveMapImageTest, AnImageWithoutWritePermissionIsWriteProtected) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root opens any file for writing; the read-only mount case covers root";
+    const std::string image = fat_image("card.img");
+    chmod(image.c_str(), 0444);
+    DriveMap map = build({"DOSDRIVE_E=" + image});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
+}
+
+TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
+    const std::string by_partition = partitioned_image("partition.img");
+    const std::string by_offset = partitioned_image("offset.img");
+    test::write_file(dir / "mtools.conf", "drive e: file=\"" + by_partition + "\" partition=2\n"
+                                          "drive f: file=\"" + by_offset + "\" offset=32768\n"
+                                          "drive g: file=\"" + by_offset + "\" partition=3\n");
+    DriveMap map = build({}, dir / "mtools.conf");
+    ASSERT_TRUE(map.drives[E] && map.drives['F' - 'A'] && map.drives['G' - 'A']);
+    ASSERT_TRUE(write_data_file(*map.drives[E], "in partition 2").ok());
+    ASSERT_TRUE(write_data_file(*map.drives['F' - 'A'], "at 32768").ok());
+    EXPECT_EQ(map.drives['G' - 'A']->create({"DATA.FIL"}, 0).error(),
+              IoError::device_error(DeviceError::UnknownMedia));
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "G: " + by_offset + " has no partition 3");
+    map = {};
+    EXPECT_EQ(mtype(by_partition + "@@32768", "DATA.FIL"), "in partition 2");
+    EXPECT_EQ(mtype(by_offset + "@@32768", "DATA.FIL"), "at 32768");
+}
+
+// A loop device on an image, detached again at the end.
+class LoopDevice {
+public:
+    static std::unique_ptr<LoopDevice> attach(const std::string& image) {
+        std::optional<std::string> device = output_of("losetup --find --show " + quoted(image));
+        if (!device || device->empty())
+            return nullptr;
+        device->pop_back();  // the newline
+        return std::unique_ptr<LoopDevice>(new LoopDevice(*device));
+    }
+    ~LoopDevice() { run("losetup -d " + quoted(path)); }
+    const std::string path;
+
+private:
+    explicit LoopDevice(std::string device) : path(std::move(device)) {}
+};
+
+TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
+    const std::string image = fat_image("card.img");
+    auto loop = LoopDevice::attach(image);
+    if (!loop)
+        GTEST_SKIP() << "cannot attach a loop device here";
+    {
+        // What a mount does to the device: hold it exclusively.
+        OwnedFd held(open(loop->path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+        ASSERT_TRUE(held.valid());
+        DriveMap map = build({"DOSDRIVE_E=" + loop->path});
+        ASSERT_TRUE(map.drives[E]);
+        EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(),
+                  IoError::device_error(DeviceError::GeneralFailure, DosError::SharingViolation));
+        ASSERT_EQ(map.notices.size(), 1u);
+        EXPECT_EQ(map.notices[0].text, "E: " + loop->path + " is in use by the system (mounted?); unmount it first");
+    }
+    DriveMap map = build({"DOSDRIVE_E=" + loop->path});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_TRUE(map.notices.empty());
+    ASSERT_TRUE(write_data_file(*map.drives[E], "on the device").ok());
+    map = {};
+    EXPECT_EQ(mtype(image, "DATA.FIL"), "on the device");
+}
+
+}  // namespace
+}  // namespace pc::host

@@ -1,0 +1,283 @@
+// SRAMPREP on the simulated PC: the fill up to the last free byte, the
+// progress line, what reaches the card in each pass, and the quiet end.
+
+#include "sramprep/sramprep.h"
+
+#include <algorithm>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "front/runtime.h"
+#include "pc/sim/sim_pc.h"
+#include "tests/programs/card_fixture.h"
+
+namespace {
+
+using pc::DeviceError;
+using pc::DosError;
+using pc::IoError;
+using pc::sim::Fault;
+using pc::sim::SimPc;
+using pc::sim::Target;
+
+uint32_t free_clusters_after(pc::fat::MemoryDevice& card, uint32_t cluster_bytes) {
+    // Filling a second file shows what is left: nothing, after a full fill.
+    const auto listed = pc::fat::list_files(card);
+    (void)listed;
+    std::vector<uint8_t> probe(cluster_bytes, 'p');
+    return pc::fat::add_file(card, {"PROBE.TMP"}, probe).ok() ? 1 : 0;
+}
+
+std::string only_spaces_check(const std::string& contents) {
+    const auto other = std::find_if(contents.begin(), contents.end(), [](char c) { return c != ' '; });
+    return other == contents.end() ? "" : "a byte other than a space at " + std::to_string(other - contents.begin());
+}
+
+// The number the progress line shows last.
+std::string progress_number(SimPc& pc, int row) {
+    const std::string text = pc.screen().row_text(row);
+    EXPECT_EQ(text.substr(0, 14), "Writing sector");
+    const size_t end = text.find(' ', 15);
+    return text.substr(15, end - 15);
+}
+
+TEST(Sramprep, FillsAllFreeSpaceWithSpacesAndEndsQuietly) {
+    struct Card {
+        uint64_t bytes;
+        uint32_t sectors_per_cluster;
+    };
+    for (const Card size : {Card{64 * 1024, 1}, Card{64 * 1024, 4}, Card{1024 * 1024, 1}}) {
+        SimPc pc;
+        pc.command_tail = "e:";
+        pc.start_cursor = {3, 0};
+        pc.fill_screen('#');
+        auto card = pc.insert_card('E', cards::fresh(size.bytes, size.sectors_per_cluster));
+        cards::put(*card.medium, {"README.TXT"}, "not ours");
+
+        EXPECT_EQ(pc.run(sramprep::main), 0);
+
+        const auto data = cards::entry(*card.medium, "DATA.FIL");
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->size % 512, 0u);
+        const std::string contents = cards::contents(*card.medium, {"DATA.FIL"});
+        EXPECT_EQ(contents.size(), data->size);
+        EXPECT_EQ(only_spaces_check(contents), "");
+        EXPECT_EQ(cards::contents(*card.medium, {"README.TXT"}), "not ours");
+        EXPECT_EQ(free_clusters_after(*card.medium, 512 * size.sectors_per_cluster), 0u);
+        // The line end leaves the cursor's row as it was; the progress line
+        // below it shows the number of whole blocks plus two, and only the
+        // cells it wrote changed.
+        EXPECT_EQ(pc.screen().row_text(3), std::string(80, '#'));
+        const std::string last = std::to_string(data->size / 512 + 2);
+        EXPECT_EQ(pc.screen().row_text(4), "Writing sector " + last + " " + std::string(80 - 16 - last.size(), '#'));
+        EXPECT_EQ(pc.screen().row_text(5), std::string(80, '#'));
+        EXPECT_EQ(pc.screen().cursor(), (pc::Position{4, static_cast<int>(16 + last.size())}));
+        EXPECT_FALSE(pc.screen().cursor_shape().hidden());
+        EXPECT_TRUE(pc.vectors_restored());
+        EXPECT_TRUE(pc.break_state_after());
+        EXPECT_EQ(pc.dos().open_file_handles(), 0);
+    }
+}
+
+TEST(Sramprep, OneRequestPerBlockAfterTheFirstPass) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    auto medium = cards::fresh();
+    cards::put(*medium, {"DATA.FIL"}, std::string(2000, 'z'));
+    pc.insert_card('E', medium);
+
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+
+    const auto trace = pc.trace({"3D", "3C", "3E", "40h", "4202h"});
+    ASSERT_GE(trace.size(), 6u);
+    EXPECT_EQ(trace[0], "3D01h drive E E:\\DATA.FIL -> ok handle 5");
+    // Pass 2: the cut-off, then block 1; every later pass one block.
+    EXPECT_EQ(trace[1], "40h drive E handle 5 count 0 -> ok 0");
+    for (size_t i = 2; i + 2 < trace.size(); ++i)
+        EXPECT_EQ(trace[i], "40h drive E handle 5 count 512 -> ok 512") << i;
+    // The card full: a short write closes the file at once, nothing after it.
+    EXPECT_EQ(trace[trace.size() - 2], "40h drive E handle 5 count 512 -> ok 0");
+    EXPECT_EQ(trace.back(), "3Eh drive E handle 5 -> ok");
+}
+
+TEST(Sramprep, ACardWithNoRoomKeepsAnEmptyFileAndShowsTwo) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    auto medium = cards::fresh();
+    const auto probe_room = [&] {
+        // Fill the card with another file, leaving no free cluster.
+        std::vector<uint8_t> filler;
+        for (uint32_t size = 70 * 1024; size > 0; size -= 512) {
+            filler.assign(size, 'f');
+            if (pc::fat::add_file(*medium, {"FILLER.BIN"}, filler).ok())
+                return size;
+        }
+        return 0u;
+    };
+    ASSERT_GT(probe_room(), 0u);
+    pc.insert_card('E', medium);
+
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+
+    EXPECT_EQ(cards::entry(*medium, "DATA.FIL")->size, 0u);
+    EXPECT_EQ(progress_number(pc, 1), "2");
+}
+
+TEST(Sramprep, ThreeFreeBlocksEndAtFive) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    auto medium = cards::fresh();
+    uint32_t filler = 70 * 1024;
+    while (filler > 0 && !pc::fat::add_file(*medium, {"FILLER.BIN"}, std::vector<uint8_t>(filler, 'f')).ok())
+        filler -= 512;
+    ASSERT_GT(filler, 3 * 512u);
+    // Give back exactly three clusters of 512 bytes.
+    ASSERT_TRUE(pc::fat::add_file(*medium, {"FILLER.BIN"}, std::vector<uint8_t>(filler - 3 * 512, 'f')).ok());
+    pc.insert_card('E', medium);
+
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+
+    EXPECT_EQ(cards::entry(*medium, "DATA.FIL")->size, 1536u);
+    EXPECT_EQ(progress_number(pc, 1), "5");
+}
+
+TEST(Sramprep, TheProgressLineSitsInPlaceIn40Columns) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    pc.columns = 40;
+    pc.start_cursor = {24, 0};
+    pc.fill_screen('#');
+    auto medium = cards::fresh();
+    pc.insert_card('E', medium);
+
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+
+    const std::string last = std::to_string(cards::entry(*medium, "DATA.FIL")->size / 512 + 2);
+    // Started on the last row: one scroll for the pending row, one for the
+    // empty line; the progress line is the bottom row of the text window.
+    EXPECT_EQ(pc.screen().row_text(22), std::string(40, ' '));
+    EXPECT_EQ(pc.screen().row_text(23), "Writing sector " + last + " " + std::string(40 - 16 - last.size(), ' '));
+    EXPECT_EQ(pc.screen().row_text(24), std::string(40, '#'));
+    EXPECT_EQ(pc.screen().row_text(21), std::string(40, '#'));
+}
+
+TEST(Sramprep, RedirectedTheStreamGetsTheNumbersOneAfterAnother) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    pc.output = Target::File;
+    auto medium = cards::fresh();
+    pc.insert_card('E', medium);
+
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+
+    std::string expected = "\r\nWriting sector";
+    size_t column = 15;
+    const uint32_t last = cards::entry(*medium, "DATA.FIL")->size / 512 + 2;
+    for (uint32_t n = 1; n <= last; ++n) {
+        const std::string item = " " + std::to_string(n) + " ";
+        if (item.size() > 80 - (column - 1)) {
+            expected += "\r\n";
+            column = 1;
+        }
+        expected += item;
+        column += item.size();
+    }
+    EXPECT_EQ(pc.output_bytes(), expected);
+}
+
+TEST(Sramprep, AWriteProtectedCardIsReportedAtTheCreateOrAtTheClose) {
+    {
+        SimPc pc;
+        pc.command_tail = "E:";
+        pc.output = Target::File;
+        auto card = pc.insert_card('E', cards::fresh());
+        card.faults->write_protected = true;
+        EXPECT_EQ(pc.run(sramprep::main), 70);
+        EXPECT_TRUE(std::regex_match(pc.output_bytes(),
+                                     std::regex("\r\nPermission denied in line No line number in module SRAMPREP "
+                                                "at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+            << pc.output_bytes();
+    }
+    {
+        SimPc pc;
+        pc.command_tail = "E:";
+        pc.output = Target::File;
+        auto card = pc.insert_card('E', cards::fresh());
+        cards::put(*card.medium, {"DATA.FIL"}, "logged");
+        card.faults->write_protected = true;
+        EXPECT_EQ(pc.run(sramprep::main), 70);
+        // The fill's own lines, then the report of the second refusal at the close.
+        EXPECT_TRUE(std::regex_match(pc.output_bytes(),
+                                     std::regex("\r\nWriting sector 1  2 \r\nPermission denied in line No line "
+                                                "number in module SRAMPREP at address [0-9A-F:]{9}\r\n")))
+            << pc.output_bytes();
+        EXPECT_EQ(cards::contents(*card.medium, {"DATA.FIL"}), "logged");
+        EXPECT_EQ(pc.dos().open_file_handles(), 0);
+    }
+}
+
+TEST(Sramprep, ACardRemovedMidFillEndsQuietlyUnlessTheCloseFailsToo) {
+    {
+        // One request fails: trapped, the close succeeds, no report.
+        SimPc pc;
+        pc.command_tail = "E:";
+        pc.insert_card('E', cards::fresh());
+        pc.plan.faults = {Fault::at(0x40, 10, IoError::device_error(DeviceError::NotReady))};
+        EXPECT_EQ(pc.run(sramprep::main), 71);
+        EXPECT_EQ(pc.screen().row_text(1).substr(0, 18), "Writing sector 10 ");
+        EXPECT_EQ(pc.screen().row_text(2), std::string(80, ' '));
+        EXPECT_EQ(pc.keyboard.keys_read(), 0);
+    }
+    {
+        // The card stays out: the close fails as well and gets the one report.
+        SimPc pc;
+        pc.command_tail = "E:";
+        pc.keyboard.typed_after = " ";
+        auto card = pc.insert_card('E', cards::fresh());
+        pc.plan.faults = {Fault::card_removed(20)};
+        EXPECT_EQ(pc.run(sramprep::main), 71);
+        EXPECT_EQ(pc.screen().row_text(2).substr(0, 53), "Disk not ready in line No line number in module SRAMP");
+        EXPECT_EQ(pc.screen().row_text(4).substr(0, 31), "Hit any key to return to system");
+        EXPECT_EQ(pc.keyboard.keys_read(), 1);
+        EXPECT_EQ(pc.dos().open_file_handles(), 0);
+    }
+}
+
+TEST(Sramprep, BreakKeysTypedDuringTheFillChangeNothing) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    pc.keyboard.typed_before = "\x03\x03";
+    auto medium = cards::fresh();
+    pc.insert_card('E', medium);
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+    EXPECT_GT(cards::entry(*medium, "DATA.FIL")->size, 0u);
+    EXPECT_TRUE(pc.break_state_after());
+}
+
+// Items written in place from column 15: a shorter item leaves the tail of
+// a longer one standing, and the counter stops at 2^24.
+void counter_job(front::Runtime& run, const std::string&) {
+    run.print_text("Writing sector");
+    for (float block : {9999999.0f, 10000000.0f}) {
+        run.move_to_column(15);
+        run.print_single(block);
+    }
+    run.orderly_end();
+}
+
+TEST(Sramprep, TheExponentFormLeavesTheTailOfALongerItem) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    const front::ProgramInfo info{"SRAMPREP", {}, true, 0x0F3C, counter_job};
+    pc.run([&](pc::Machine& machine) { front::run_program(machine, info); });
+    EXPECT_EQ(pc.screen().row_text(0).substr(0, 25), "Writing sector 1E+07 9   ");
+
+    float counter = 16777215.0f;
+    counter = counter + 1.0f;
+    EXPECT_EQ(counter, 16777216.0f);
+    counter = counter + 1.0f;
+    EXPECT_EQ(counter, 16777216.0f);
+}
+
+}  // namespace
