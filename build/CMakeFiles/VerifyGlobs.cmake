@@ -104,6 +104,7 @@ endif()
 # sources at tests/CMakeLists.txt:6 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/*.cpp")
 set(OLD_GLOB
+  "/work/main/tests/e2e/card_tools.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -117,6 +118,7 @@ set(OLD_GLOB
   "/work/main/tests/fat/fat_directory_test.cpp"
   "/work/main/tests/fat/fat_drive_test.cpp"
   "/work/main/tests/fat/fat_faults_test.cpp"
+  "/work/main/tests/fat/hostile_image_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -129,6 +131,8 @@ set(OLD_GLOB
   "/work/main/tests/front/command_tail_test.cpp"
   "/work/main/tests/front/console_test.cpp"
   "/work/main/tests/front/critical_error_rules_test.cpp"
+  "/work/main/tests/front/failure_report_test.cpp"
+  "/work/main/tests/front/failure_test.cpp"
   "/work/main/tests/front/number_item_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")

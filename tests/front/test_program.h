@@ -49,7 +49,7 @@ inline std::optional<uint8_t> run(pc::sim::SimPc& pc, Steps steps, const front::
 // The statement address of the failure report in `text`: "SSSS:OOOO".
 inline std::string address_in(const std::string& text) {
     std::smatch found;
-    if (!std::regex_search(text, found, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n")))
+    if (!std::regex_search(text, found, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})")))
         return "<no address>";
     return found[1];
 }

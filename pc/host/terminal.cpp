@@ -1,0 +1,128 @@
+#include "pc/host/terminal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace pc::host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int milliseconds_until(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits up to `timeout_ms` for `fd` to become ready for `events`.
+bool ready(int fd, short events, int timeout_ms) {
+    struct pollfd entry {fd, events, 0};
+    const int n = ::poll(&entry, 1, timeout_ms);
+    return n > 0 && (entry.revents & events) != 0;
+}
+
+std::string read_available(int fd) {
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+std::optional<Terminal> Terminal::behind(int fd) {
+    if (!isatty(fd))
+        return std::nullopt;
+    if (const char* name = ttyname(fd)) {
+        OwnedFd opened(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (opened.valid())
+            return Terminal(std::move(opened));
+    }
+    OwnedFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+    if (!copy.valid())
+        return std::nullopt;
+    return Terminal(std::move(copy));
+}
+
+std::optional<Terminal> Terminal::of_program() {
+    for (int fd : {1, 2, 0}) {
+        if (std::optional<Terminal> terminal = behind(fd))
+            return terminal;
+    }
+    OwnedFd controlling(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!controlling.valid())
+        return std::nullopt;
+    return Terminal(std::move(controlling));
+}
+
+bool Terminal::in_foreground() const { return tcgetpgrp(fd()) == getpgrp(); }
+
+std::optional<termios> Terminal::modes() const {
+    termios modes{};
+    if (tcgetattr(fd(), &modes) != 0)
+        return std::nullopt;
+    return modes;
+}
+
+void Terminal::set_modes(const termios& modes) const {
+    while (tcsetattr(fd(), TCSANOW, &modes) != 0 && errno == EINTR) {
+    }
+}
+
+void Terminal::write_all(std::string_view bytes) const { (void)pc::host::write_all(fd(), bytes); }
+
+std::optional<CursorReport> Terminal::cursor_position(std::chrono::milliseconds timeout) const {
+    const std::optional<termios> saved = modes();
+    if (!saved)
+        return std::nullopt;
+    termios asking = *saved;
+    asking.c_lflag &= ~(ICANON | ECHO | ECHONL);
+    asking.c_cc[VMIN] = 0;
+    asking.c_cc[VTIME] = 0;
+    set_modes(asking);
+    write_all(cursor_position_query);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::string input;
+    std::optional<CursorReport> report;
+    while (!report) {
+        const int left = milliseconds_until(deadline);
+        if (left == 0 || !ready(fd(), POLLIN, left))
+            break;
+        input += read_available(fd());
+        report = find_cursor_report(input);
+    }
+    set_modes(*saved);
+    return report;
+}
+
+termios quiet_modes(termios modes) {
+    modes.c_lflag &= ~(ECHO | ECHONL);
+    modes.c_lflag |= NOFLSH;
+    return modes;
+}
+
+termios key_modes(termios modes) {
+    modes.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            ready(fd, POLLOUT, -1);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace pc::host

@@ -1,0 +1,54 @@
+#pragma once
+// The terminal the program runs in: its size, its modes, and the
+// cursor-position query.
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <termios.h>
+
+#include "pc/host/cursor_report.h"
+#include "pc/host/owned_fd.h"
+#include "pc/host/screen_geometry.h"
+
+namespace pc::host {
+
+class Terminal {
+public:
+    // The terminal of standard output, else of standard error or standard
+    // input, else the controlling terminal; none when there is none.
+    static std::optional<Terminal> of_program();
+    // The terminal behind `fd`, opened for reading and writing.
+    static std::optional<Terminal> behind(int fd);
+
+    int fd() const { return fd_.get(); }
+    std::optional<ScreenGeometry> size() const { return terminal_size(fd()); }
+    // Changing the modes of a terminal from a background job would stop it.
+    bool in_foreground() const;
+    std::optional<termios> modes() const;
+    void set_modes(const termios& modes) const;
+    void write_all(std::string_view bytes) const;
+
+    // Where the terminal's cursor stands, from its answer to CSI 6n; none
+    // when no answer comes within `timeout`. Keys typed before the answer
+    // are consumed with it. Needs the terminal in the foreground.
+    std::optional<CursorReport> cursor_position(std::chrono::milliseconds timeout) const;
+
+private:
+    explicit Terminal(OwnedFd fd) : fd_(std::move(fd)) {}
+    OwnedFd fd_;
+};
+
+// The modes for a run at the console: typed keys are not echoed, so that
+// nothing but the program's output reaches the screen, and a break key
+// (whose signal the run ignores) does not flush output on its way.
+termios quiet_modes(termios modes);
+
+// The modes for reading one key: no line editing, no echo, no signals
+// from Ctrl-C or Ctrl-\, no flow control; each byte as it comes.
+termios key_modes(termios modes);
+
+// Writes all of `bytes` to `fd`; false when the descriptor fails.
+bool write_all(int fd, std::string_view bytes);
+
+}  // namespace pc::host

@@ -1,0 +1,440 @@
+// Both programs from start-up to their end on the simulated PC: the usage
+// screens on the display and in a redirected stream, "NO87=", the DOS
+// versions, the failure report and key prompt, what every end puts back,
+// and the exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hardprep/hardprep.h"
+#include "pc/sim/sim_pc.h"
+#include "sramprep/sramprep.h"
+#include "tests/pc/screen_rows.h"
+#include "tests/programs/card_fixture.h"
+
+namespace {
+
+using pc::Position;
+using pc::sim::SimPc;
+using pc::sim::Target;
+using screens::blank;
+using screens::marked;
+
+struct Program {
+    const char* name;
+    void (*main)(pc::Machine&);
+    std::vector<std::string> usage;
+    const char* report_pieces;  // between the failure text and the program name
+};
+
+const Program sramprep_program{
+    "SRAMPREP",
+    sramprep::main,
+    {"The purpose of SRAMPREP.EXE is to fill the RAM Card Memory with",
+     "a DOS file which will be overwritten with data when the RAM Card",
+     "Memory is subsequently used for data collection in a QUILLON computer.",
+     "",
+     "Usage is SRAMPREP x: where x is the drive letter of a PCMCIA Card Memory",
+     "For example:  SRAMPREP E:",
+     "",
+     "Only use with a RAM Card Memory, or your hard disk will be filled! ",
+     "",
+     "Before using this routine format the RAM Card Memory, but do NOT",
+     "add a volume label when requested, just press return."},
+    " in line No line number in module ",
+};
+
+const Program hardprep_program{
+    "HARDPREP",
+    hardprep::main,
+    {"The purpose of HARDPREP.EXE is to put an empty DOS file on to a PCMCIA-ATA",
+     "hard disk or +5V flash card. The file will be expanded as data is written",
+     "to the disk in a QUILLON based data logger module.",
+     "",
+     "Usage is HARDPREP x: where x is the drive letter of a PCMCIA-ATA hard disk",
+     "or +5V flash card. For example:  HARDPREP E:",
+     "",
+     "There is a different file SRAMPREP.EXE for RAM Card Memory.",
+     "",
+     "Before using this routine format the disk, but do NOT",
+     "add a volume label when requested, just press return."},
+    " in module ",
+};
+
+void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
+std::string usage_bytes(const Program& program) {
+    std::string bytes;
+    for (const std::string& line : program.usage)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+std::optional<uint8_t> run_on_marked_screen(SimPc& pc, const Program& program) {
+    return pc.run(screens::on_marked_screen(program.main, pc.columns, pc.rows));
+}
+
+// The usage screen from column 1 of row `first` on a screen that needs no
+// scroll: each line on rows of its own, continued on the next row when it
+// is longer than the row; an empty line leaves its row as it was.
+std::vector<std::string> usage_rows(const Program& program, int width, int first) {
+    std::vector<std::string> rows;
+    for (const std::string& line : program.usage) {
+        size_t done = 0;
+        do {
+            const int row = first + static_cast<int>(rows.size());
+            rows.push_back(marked(line.substr(done, static_cast<size_t>(width)), width, row));
+            done += static_cast<size_t>(width);
+        } while (done < line.size());
+    }
+    return rows;
+}
+
+// Requests that touch a drive name it in the trace.
+bool touches_a_drive(const std::vector<std::string>& trace) {
+    for (const std::string& line : trace)
+        if (line.find(" drive ") != std::string::npos)
+            return true;
+    return false;
+}
+
+class Usage : public testing::TestWithParam<Program> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Usage, testing::Values(sramprep_program, hardprep_program),
+                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+TEST_P(Usage, RedirectedForEveryTailWithoutADrive) {
+    for (const char* tail : {"", "     ", " E", " :", " \tE:", " EE:", " e"}) {
+        SimPc pc;
+        pc.command_tail = tail;
+        pc.output = Target::File;
+        pc.insert_card('E', cards::fresh());
+        EXPECT_EQ(pc.run(GetParam().main), 0) << "tail \"" << tail << "\"";
+        EXPECT_EQ(pc.output_bytes(), usage_bytes(GetParam())) << "tail \"" << tail << "\"";
+        EXPECT_FALSE(touches_a_drive(pc.trace())) << "tail \"" << tail << "\"";
+    }
+}
+
+TEST_P(Usage, StreamIgnoresTheScreenWidth) {
+    SimPc pc;
+    pc.columns = 40;
+    pc.output = Target::Nul;
+    pc.input = Target::File;
+    SimPc file;
+    file.columns = 40;
+    file.output = Target::File;
+    file.run(GetParam().main);
+    EXPECT_EQ(file.output_bytes(), usage_bytes(GetParam()));
+    EXPECT_EQ(pc.run(GetParam().main), 0);
+    EXPECT_EQ(pc.output_bytes(), "");
+}
+
+TEST_P(Usage, EightyColumnsFromTheRowAfterThePrompt) {
+    SimPc pc;
+    pc.start_cursor = {3, 0};
+    pc.start_shape = {0x0B, 0x0C};
+    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 0);
+    EXPECT_EQ(screens::rows(pc.screen(), 2, 13), [&] {
+        std::vector<std::string> rows{marked("", 80, 2)};
+        for (const std::string& row : usage_rows(GetParam(), 80, 3))
+            rows.push_back(row);
+        rows.push_back(marked("", 80, 14));
+        return rows;
+    }());
+    EXPECT_EQ(pc.screen().cursor(), (Position{14, 0}));
+    EXPECT_EQ(pc.screen().cursor_shape(), (pc::CursorShape{0x0B, 0x0C}));
+    EXPECT_EQ(pc.screen().cell(3, 0).attr, 0x07);
+}
+
+TEST_P(Usage, FortyColumnsContinueOnTheNextRow) {
+    SimPc pc;
+    pc.columns = 40;
+    pc.start_cursor = {1, 0};
+    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 0);
+    const std::vector<std::string> expected = usage_rows(GetParam(), 40, 1);
+    ASSERT_LT(expected.size(), 24u);
+    EXPECT_EQ(screens::rows(pc.screen(), 1, static_cast<int>(expected.size())), expected);
+    const int after = 1 + static_cast<int>(expected.size());
+    EXPECT_EQ(pc.screen().row_text(after), marked("", 40, after));
+    EXPECT_EQ(pc.screen().cursor(), (Position{after, 0}));
+}
+
+TEST(UsageScrolling, LinesPastTheBottomScrollTheTextWindow) {
+    SimPc pc;
+    pc.start_cursor = {19, 0};
+    run_on_marked_screen(pc, sramprep_program);
+    const auto& line = sramprep_program.usage;
+    std::vector<std::string> expected;
+    for (int row = 7; row <= 18; ++row)  // seven scrolls moved them up
+        expected.push_back(marked("", 80, row));
+    expected.push_back(marked(line[0], 80, 19));
+    expected.push_back(marked(line[1], 80, 20));
+    expected.push_back(marked(line[2], 80, 21));
+    expected.push_back(marked("", 80, 22));
+    expected.push_back(marked(line[4], 80, 23));  // the last row written before a scroll
+    for (size_t i = 5; i < line.size(); ++i)
+        expected.push_back(screens::row(line[i], 80, ' '));
+    expected.push_back(blank(80));
+    expected.push_back(marked("", 80, 24));  // row 25 is outside the window
+    EXPECT_EQ(screens::rows(pc.screen(), 0, 25), expected);
+    EXPECT_EQ(pc.screen().cursor(), (Position{23, 0}));
+}
+
+TEST(UsageScrolling, StartOnTheLastRowScrollsOnceFirstAndKeepsThatRow) {
+    SimPc pc;
+    pc.start_cursor = {24, 0};
+    run_on_marked_screen(pc, hardprep_program);
+    std::vector<std::string> expected;
+    for (int row = 12; row <= 23; ++row)  // one pending scroll and eleven line ends
+        expected.push_back(marked("", 80, row));
+    for (const std::string& line : hardprep_program.usage)
+        expected.push_back(screens::row(line, 80, ' '));
+    expected.push_back(blank(80));
+    expected.push_back(marked("", 80, 24));
+    EXPECT_EQ(screens::rows(pc.screen(), 0, 25), expected);
+    EXPECT_EQ(pc.screen().cursor(), (Position{23, 0}));
+}
+
+struct EchoCase {
+    const char* what;
+    std::vector<std::string> environment;
+    std::string echoed;
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.what; }
+
+class No87 : public testing::TestWithParam<EchoCase> {};
+
+TEST_P(No87, EchoesItsTextBeforeAnythingElse) {
+    SimPc pc;
+    pc.output = Target::File;
+    pc.environment = GetParam().environment;
+    EXPECT_EQ(pc.run(sramprep::main), 0);
+    EXPECT_EQ(pc.output_bytes(), GetParam().echoed + usage_bytes(sramprep_program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, No87, testing::Values(
+    EchoCase{"a text", {"PATH=C:\\DOS", "NO87=Coprocessor ignored", "PROMPT=$p$g"}, "Coprocessor ignored\r\n"},
+    EchoCase{"leading spaces skipped, trailing kept", {"NO87=   two words  "}, "two words  \r\n"},
+    EchoCase{"spaces only", {"NO87=    "}, ""},
+    EchoCase{"nothing", {"NO87="}, ""},
+    EchoCase{"lower case", {"no87=quiet"}, ""},
+    EchoCase{"not at the start", {"XNO87=quiet"}, ""},
+    EchoCase{"none", {}, ""}));
+
+TEST(No87AtTheConsole, TextAndLineEndComeBeforeTheUsageScreen) {
+    SimPc pc;
+    pc.environment = {"NO87=Coprocessor ignored"};
+    pc.start_cursor = {1, 0};
+    run_on_marked_screen(pc, hardprep_program);
+    EXPECT_EQ(pc.screen().row_text(1), marked("Coprocessor ignored", 80, 1));
+    EXPECT_EQ(screens::rows(pc.screen(), 2, 11), usage_rows(hardprep_program, 80, 2));
+}
+
+struct VersionCase {
+    pc::DosVersion version;
+    std::vector<std::string> environment;
+    std::string output;
+    std::optional<uint8_t> status;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << "DOS " << int(c.version.major) << "." << int(c.version.minor);
+}
+
+class DosVersion : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(DosVersion, DecidesWhetherTheProgramRuns) {
+    const VersionCase& c = GetParam();
+    SimPc pc;
+    pc.version = c.version;
+    pc.environment = c.environment;
+    pc.output = Target::File;
+    EXPECT_EQ(pc.run(hardprep::main), c.status);
+    EXPECT_EQ(pc.output_bytes(), c.output);
+}
+
+const std::string requires_dos = "\r\nRequires DOS 2.10 or later";
+
+INSTANTIATE_TEST_SUITE_P(Versions, DosVersion, testing::Values(
+    VersionCase{{1, 25}, {"NO87=shown"}, "", std::nullopt},
+    VersionCase{{2, 0}, {}, requires_dos, 1},
+    VersionCase{{2, 0}, {"NO87=shown"}, "shown\r\n" + requires_dos, 1},
+    VersionCase{{2, 9}, {}, requires_dos, 1},
+    VersionCase{{2, 10}, {}, usage_bytes(hardprep_program), 0},
+    VersionCase{{3, 30}, {}, usage_bytes(hardprep_program), 0},
+    VersionCase{{6, 22}, {}, usage_bytes(hardprep_program), 0}));
+
+TEST(OldDos, TwoZeroLeavesTheCursorAfterTheTextAndTakesNothingOver) {
+    SimPc pc;
+    pc.version = {2, 0};
+    pc.start_cursor = {3, 0};
+    pc.keyboard.typed_after = "k";
+    EXPECT_EQ(run_on_marked_screen(pc, sramprep_program), 1);
+    EXPECT_EQ(screens::rows(pc.screen(), 3, 3),
+              (std::vector<std::string>{marked("", 80, 3), marked("Requires DOS 2.10 or later", 80, 4),
+                                        marked("", 80, 5)}));
+    EXPECT_EQ(pc.screen().cursor(), (Position{4, 26}));
+    EXPECT_EQ(pc.trace({"25", "33", "0C07h"}), std::vector<std::string>{});
+    EXPECT_EQ(pc.keyboard.keys_read(), 0);
+}
+
+TEST(OldDos, OneShowsNothingAndSetsNoStatus) {
+    SimPc pc;
+    pc.version = {1, 10};
+    pc.start_cursor = {3, 0};
+    EXPECT_EQ(run_on_marked_screen(pc, sramprep_program), std::nullopt);
+    EXPECT_EQ(screens::rows(pc.screen(), 3, 2), (std::vector<std::string>{marked("", 80, 3), marked("", 80, 4)}));
+    EXPECT_EQ(pc.screen().cursor(), (Position{3, 0}));
+    EXPECT_EQ(pc.trace(), (std::vector<std::string>{"30h -> 1.10", "20h -> ended"}));
+}
+
+// No drive E: the open fails with "Device unavailable".
+class Report : public testing::TestWithParam<Program> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Report, testing::Values(sramprep_program, hardprep_program),
+                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+std::string report_line(const Program& program, const std::string& text, const std::string& address) {
+    return text + program.report_pieces + program.name + " at address " + address;
+}
+
+std::string address_in(const std::string& text) {
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})")))
+        return "<no address>";
+    return found[1];
+}
+
+TEST_P(Report, RedirectedOutputGetsTheReportAndNothingWaits) {
+    SimPc pc;
+    pc.command_tail = " e:";
+    pc.output = Target::File;
+    pc.keyboard.typed_after = "k";
+    EXPECT_EQ(pc.run(GetParam().main), 68);
+    const std::string address = address_in(pc.output_bytes());
+    EXPECT_EQ(pc.output_bytes(), "\r\n" + report_line(GetParam(), "Device unavailable", address) + "\r\n");
+    EXPECT_EQ(pc.keyboard.keys_read(), 0);
+}
+
+TEST_P(Report, AtTheConsoleTheKeyPromptWaitsForAKeyTypedAfterIt) {
+    SimPc pc;
+    pc.command_tail = " E:";
+    pc.start_cursor = {1, 0};
+    pc.keyboard.typed_before = "x";
+    pc.keyboard.typed_during_pause = "y";
+    pc.keyboard.typed_after = "\r";
+    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 68);
+    const std::string address = address_in(pc.screen().row_text(2));
+    EXPECT_EQ(screens::rows(pc.screen(), 1, 6), (std::vector<std::string>{
+        marked("", 80, 1),
+        marked(report_line(GetParam(), "Device unavailable", address), 80, 2),
+        marked("", 80, 3),
+        marked("Hit any key to return to system", 80, 4),
+        marked("", 80, 5),
+        marked("", 80, 6)}));
+    EXPECT_EQ(pc.screen().cursor(), (Position{5, 0}));
+    EXPECT_EQ(pc.keyboard.keys_discarded(), 2);
+    EXPECT_EQ(pc.trace({"0C07h"}), (std::vector<std::string>{"0C07h -> key 0Dh"}));
+}
+
+TEST_P(Report, InputFromAFileShowsTheReportWithoutAPrompt) {
+    SimPc pc;
+    pc.command_tail = " E:";
+    pc.input = Target::File;
+    pc.start_cursor = {1, 0};
+    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 68);
+    const std::string address = address_in(pc.screen().row_text(2));
+    EXPECT_EQ(screens::rows(pc.screen(), 1, 3), (std::vector<std::string>{
+        marked("", 80, 1), marked(report_line(GetParam(), "Device unavailable", address), 80, 2),
+        marked("", 80, 3)}));
+    EXPECT_TRUE(pc.trace({"0C07h"}).empty());
+}
+
+TEST_P(Report, SameFailingStatementSameAddress) {
+    auto address_of_run = [&] {
+        SimPc pc;
+        pc.command_tail = " E:";
+        pc.output = Target::File;
+        pc.run(GetParam().main);
+        return address_in(pc.output_bytes());
+    };
+    const std::string first = address_of_run();
+    EXPECT_NE(first, "<no address>");
+    EXPECT_EQ(address_of_run(), first);
+}
+
+TEST(ReportOfAMissingCard, HardprepAtTheConsole) {
+    SimPc pc;
+    pc.command_tail = " E:";
+    pc.start_cursor = {1, 0};
+    pc.keyboard.typed_after = "k";
+    auto card = pc.insert_card('E', cards::fresh());
+    card.faults->removed = true;
+    EXPECT_EQ(run_on_marked_screen(pc, hardprep_program), 71);
+    const std::string address = address_in(pc.screen().row_text(2));
+    EXPECT_EQ(screens::rows(pc.screen(), 1, 5), (std::vector<std::string>{
+        marked("", 80, 1),
+        marked("Disk not ready in module HARDPREP at address " + address, 80, 2),
+        marked("", 80, 3),
+        marked("Hit any key to return to system", 80, 4),
+        marked("", 80, 5)}));
+}
+
+// What the exit steps put back, and in which order, after each kind of end.
+struct EndCase {
+    const char* what;
+    std::string tail;
+    Target output;
+    std::optional<uint8_t> status;
+};
+
+class PutBack : public testing::TestWithParam<EndCase> {};
+
+TEST_P(PutBack, BreakStateAndVectorsAfterTheEnd) {
+    for (bool user_setting : {true, false}) {
+        SimPc pc;
+        pc.command_tail = GetParam().tail;
+        pc.output = GetParam().output;
+        pc.break_checking = user_setting;
+        pc.keyboard.typed_after = "k";
+        EXPECT_EQ(pc.run(sramprep::main), GetParam().status);
+        EXPECT_EQ(pc.break_state_after(), user_setting);
+        EXPECT_TRUE(pc.vectors_restored());
+        const std::string before = user_setting ? "on" : "off";
+        const std::string status = std::to_string(*GetParam().status);
+        char terminate[16];
+        std::snprintf(terminate, sizeof terminate, "4C%02Xh -> ended", *GetParam().status);
+        EXPECT_EQ(pc.trace({"25", "33", "4C"}), (std::vector<std::string>{
+            "2500h -> ok", "2504h -> ok", "2524h -> ok",
+            "3300h -> " + before, "3301h -> off",
+            "3301h -> " + before, "2500h -> ok", "2504h -> ok", "2524h -> ok", terminate}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PutBack, testing::Values(
+    EndCase{"usage", "", Target::Console, 0},
+    EndCase{"report with key prompt", " E:", Target::Console, 68},
+    EndCase{"report redirected", " E:", Target::File, 68}),
+    [](const testing::TestParamInfo<EndCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+TEST(ExitStatus, HardprepThatClosedTheFileEndsWithZero) {
+    SimPc pc;
+    pc.command_tail = " E:";
+    pc.output = Target::File;
+    pc.insert_card('E', cards::fresh());
+    EXPECT_EQ(pc.run(hardprep::main), 0);
+    EXPECT_EQ(pc.output_bytes(), "");
+}
+
+}  // namespace
