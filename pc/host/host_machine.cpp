@@ -4,14 +4,23 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
 #include "pc/host/break_keys.h"
 #include "pc/host/command_line.h"
+#include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/host_streams.h"
+#include "pc/host/screen_geometry.h"
+#include "pc/host/terminal.h"
+#include "pc/host/terminal_keyboard.h"
+#include "pc/host/terminal_session.h"
+#include "pc/host/terminal_sink.h"
+#include "pc/host/terminal_view.h"
 
 extern char** environ;
 
@@ -19,20 +28,20 @@ namespace pc::host {
 
 namespace {
 
+constexpr std::chrono::milliseconds cursor_answer_timeout{200};
+
 // The key prompt's busy pause: long enough that a key already on its way
 // is discarded, short enough not to be noticed.
 class HostCpu final : public Cpu {
 public:
-    void count_down(uint32_t) override { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
-};
-
-class StreamKeyboard final : public Keyboard {
-public:
-    void discard_waiting() override {}
-    uint8_t read_key() override {
-        uint8_t key = 0;
-        return ::read(0, &key, 1) == 1 ? key : 0x0D;
+    explicit HostCpu(std::function<void()> before_pause) : before_pause_(std::move(before_pause)) {}
+    void count_down(uint32_t) override {
+        before_pause_();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
+
+private:
+    std::function<void()> before_pause_;
 };
 
 // Why the drive that the command line names has no usable card, on the
@@ -54,16 +63,65 @@ std::vector<std::string> environment_strings() {
     return strings;
 }
 
+ScreenGeometry host_screen_geometry(const std::optional<Terminal>& terminal) {
+    const std::optional<ScreenGeometry> candidates[] = {
+        terminal_size(1), terminal_size(2), terminal_size(0), terminal ? terminal->size() : std::nullopt};
+    return screen_geometry(candidates);
+}
+
+// Where the terminal's cursor stands. A terminal that does not answer gets
+// column 1 of the last row, where a shell that has just taken a command at
+// the bottom of the screen leaves it: the output then scrolls up into view
+// and cannot overwrite lines above the cursor.
+Position start_cursor(const Terminal& terminal, const ScreenGeometry& geometry) {
+    std::optional<CursorReport> report;
+    if (terminal.in_foreground())
+        report = terminal.cursor_position(cursor_answer_timeout);
+    if (!report)
+        return {geometry.rows - 1, 0};
+    return {std::clamp(report->row, 1, geometry.rows) - 1, std::clamp(report->column, 1, geometry.columns) - 1};
+}
+
+// The terminal on standard output, as the PC's screen.
+struct Display {
+    Display(TextScreen& screen, const Terminal& terminal, const ScreenGeometry& geometry)
+        : console(screen), sink(1) {
+        screen.set_cursor(start_cursor(terminal, geometry));
+        view.emplace(screen, sink);
+    }
+    ConsoleDevice console;
+    FdTerminalSink sink;
+    std::optional<TerminalView> view;
+};
+
 }  // namespace
 
 int run(int argc, char** argv, void (*program)(Machine&)) {
     BreakKeysIgnored break_keys;
-    TextScreen screen(80, 25);
+    const std::optional<Terminal> terminal = Terminal::of_program();
+    std::optional<TerminalSession> session;
+    if (terminal)
+        session.emplace(*terminal);
+    const ScreenGeometry geometry = host_screen_geometry(terminal);
+    TextScreen screen(geometry.columns, geometry.rows);
     Bios bios(screen, VideoAdapter::Vga);
+
+    std::optional<Display> display;
+    if (terminal && isatty(1))
+        display.emplace(screen, *terminal, geometry);
+    const std::function<void()> show_screen = [&display] {
+        if (display)
+            display->view->flush();
+    };
+
     FdStream input(0, device_info_of(0, true));
-    FdStream output(1, device_info_of(1, false));
-    StreamKeyboard keyboard;
-    HostCpu cpu;
+    FdStream redirected_output(1, device_info_of(1, false));
+    std::unique_ptr<Keyboard> keyboard;
+    if (isatty(0))
+        keyboard = std::make_unique<TerminalKeyboard>(0, show_screen);
+    else
+        keyboard = std::make_unique<StreamKeyboard>(0);
+    HostCpu cpu(show_screen);
 
     DosSetup setup;
     setup.environment = environment_strings();
@@ -73,11 +131,14 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     setup.drives = std::move(map.drives);
     setup.command_tail.push_back(0x0D);
     setup.standard_input = &input;
-    setup.standard_output = &output;
-    setup.keyboard = &keyboard;
+    setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output;
+    setup.keyboard = keyboard.get();
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
-    return run_program(machine, program).value_or(0);
+    const int status = run_program(machine, program).value_or(0);
+    if (display)
+        display->view->finish();
+    return status;
 }
 
 }  // namespace pc::host

@@ -16,7 +16,7 @@ namespace e2e {
 
 Command shell(const std::string& command) {
     Command result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(("{ " + command + "\n} 2>&1").c_str(), "r");
     if (!pipe)
         return result;
     std::array<char, 4096> buffer{};

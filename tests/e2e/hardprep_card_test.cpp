@@ -1,0 +1,130 @@
+// HARDPREP, built, on card images made by mkfs.fat and on a directory
+// drive, checked with mtools and fsck.fat.
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/built_programs.h"
+#include "tests/e2e/card_tools.h"
+
+namespace {
+
+using e2e::Finished;
+using e2e::ScratchDir;
+
+class HardprepCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mdir"))
+            GTEST_SKIP() << "dosfstools and mtools are needed";
+    }
+    std::string image(const std::string& mkfs_options = "-F 12 -s 1", int kib = 64) {
+        const std::string path = scratch / ("card" + std::to_string(++images_) + ".img");
+        e2e::make_image(path, mkfs_options, kib);
+        return path;
+    }
+    Finished hardprep(const std::string& image_path, const std::string& arguments = "E:", bool unprivileged = false) {
+        return e2e::run_built(scratch, "hardprep", arguments, "DOSDRIVE_E=" + e2e::shell_quoted(image_path),
+                              unprivileged);
+    }
+    ScratchDir scratch;
+    int images_ = 0;
+};
+
+void expect_report(const Finished& run, const std::string& text) {
+    const std::regex form("\r\n" + text + " in module HARDPREP at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    EXPECT_TRUE(std::regex_match(run.output, form)) << "output: " << run.output;
+}
+
+TEST_F(HardprepCard, LeavesAnEmptyFileOnFreshAndUsedCards) {
+    struct Card {
+        const char* options;
+        int kib;
+    };
+    for (const Card card : {Card{"-F 12 -s 1", 64}, Card{"-F 16", 32 * 1024}, Card{"-F 32", 64 * 1024}}) {
+        const std::string img = image(card.options, card.kib);
+        e2e::put_file(img, "NOTES.TXT", "field notes\r\n");
+
+        const Finished first = hardprep(img);
+        EXPECT_EQ(first.status, 0) << card.options;
+        EXPECT_EQ(first.output, "");
+        EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), 0) << card.options;
+
+        e2e::put_file(img, "DATA.FIL", std::string(30000, 'L'));
+        const Finished again = hardprep(img);
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), 0);
+        const std::string after_two = e2e::read_bytes(img);
+        EXPECT_EQ(hardprep(img).status, 0);
+        EXPECT_EQ(e2e::read_bytes(img), after_two) << "a third run changes nothing";
+
+        EXPECT_EQ(e2e::read_file(img, "NOTES.TXT"), "field notes\r\n");
+        const e2e::Command fsck = e2e::check_volume(img);
+        EXPECT_EQ(fsck.status, 0) << fsck.output;
+    }
+}
+
+TEST_F(HardprepCard, WorksOnAMountedCardDirectory) {
+    const std::string card = scratch / "card";
+    e2e::shell("mkdir " + e2e::shell_quoted(card) + " && printf old > " + e2e::shell_quoted(card + "/data.fil") +
+               " && printf keep > " + e2e::shell_quoted(card + "/OTHER.TXT"));
+    const Finished run = e2e::run_built(scratch, "hardprep", "E:", "DOSDRIVE_E=" + e2e::shell_quoted(card));
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(e2e::read_bytes(card + "/data.fil"), "");
+    EXPECT_EQ(e2e::read_bytes(card + "/OTHER.TXT"), "keep");
+}
+
+TEST_F(HardprepCard, AReadOnlyFileOrADirectoryIsRefusedAndNothingChanges) {
+    for (const bool directory : {false, true}) {
+        const std::string img = image();
+        if (directory) {
+            e2e::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + e2e::shell_quoted(img) + " ::/DATA.FIL");
+        } else {
+            e2e::put_file(img, "DATA.FIL", "logged");
+            e2e::shell("MTOOLS_SKIP_CHECK=1 mattrib -i " + e2e::shell_quoted(img) + " +r ::/DATA.FIL");
+        }
+        const std::string before = e2e::read_bytes(img);
+        const Finished run = hardprep(img);
+        EXPECT_EQ(run.status, 75) << "directory " << directory;
+        expect_report(run, "Path/File access error");
+        EXPECT_EQ(e2e::read_bytes(img), before);
+    }
+}
+
+TEST_F(HardprepCard, DrivesThatDoNotExistAreUnavailable) {
+    const std::string img = image();
+    for (const std::string arguments : {"F:", "1:", "::"}) {
+        const Finished run = hardprep(img, arguments);
+        EXPECT_EQ(run.status, 68) << arguments;
+        expect_report(run, "Device unavailable");
+    }
+}
+
+TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
+    {
+        const std::string img = image();
+        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+        const Finished run = hardprep(img, "E:", true);
+        EXPECT_EQ(run.status, 70);
+        expect_report(run, "Permission denied");
+        EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), -1);
+    }
+    {
+        const std::string img = image();
+        e2e::put_file(img, "DATA.FIL", "logged data");
+        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+        const Finished run = hardprep(img, "E:", true);
+        EXPECT_EQ(run.status, 70);
+        expect_report(run, "Permission denied");
+        EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
+    }
+}
+
+TEST_F(HardprepCard, AMissingCardIsNotReady) {
+    const Finished run = hardprep(scratch / "no-card-here.img");
+    EXPECT_EQ(run.status, 71);
+    expect_report(run, "Disk not ready");
+}
+
+}  // namespace
