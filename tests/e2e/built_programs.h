@@ -1,10 +1,11 @@
 #pragma once
-// The built programs, run from the shell the way a user runs them: with a
-// drive map in the environment, standard output redirected to a file.
+// The built programs on a card: run_program with the drive map in the
+// environment, from a scratch directory.
 
 #include <string>
 
 #include "tests/e2e/card_tools.h"
+#include "tests/e2e/run_program.h"
 
 namespace e2e {
 
@@ -14,11 +15,11 @@ struct Finished {
     std::string errors;  // standard error
 };
 
-// Runs `program` ("sramprep", "hardprep") with `arguments` and `environment`
-// ("DOSDRIVE_E=..." assignments), standard input from /dev/null. With
-// `unprivileged`, a copy of the program runs as nobody when the tests run as
-// root, so that file permissions hold as they do for users.
-Finished run_built(const ScratchDir& scratch, const std::string& program, const std::string& arguments,
-                   const std::string& environment, bool unprivileged = false);
+// Runs `program` ("sramprep", "hardprep") with one argument string and one
+// "NAME=value" assignment. With `unprivileged`, a copy of the program in the
+// scratch directory runs as nobody when the tests run as root, so that file
+// permissions hold as they do for users wherever the build tree lies.
+Finished run_built(const ScratchDir& scratch, const std::string& program, const std::string& argument,
+                   const std::string& assignment, bool unprivileged = false);
 
 }  // namespace e2e
