@@ -56,6 +56,8 @@ void SimPc::build() {
         }
     };
     captured_output_ = captured(output);
+    if (build_output_device)
+        build_output_device(*captured_output_);
     captured_input_ = captured(input);
 
     DosSetup setup;

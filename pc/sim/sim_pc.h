@@ -5,6 +5,7 @@
 // standard-output bytes, exit status, break state, vectors, drives, trace.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ public:
     std::array<std::string, 26> current_directories;
     SimKeyboard keyboard;
     FaultPlan plan;
+    // Changes to the file, NUL or printer behind standard output (a full
+    // disk, a printer out of paper) before the run starts.
+    std::function<void(CapturingStream&)> build_output_device;
 
     void set_drive(char letter, std::unique_ptr<Drive> drive, std::string current_directory = "");
     // `medium` (a formatted card) as drive `letter`, through a FAT drive.

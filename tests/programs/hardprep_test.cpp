@@ -370,3 +370,24 @@ TEST(Hardprep, AtTheConsoleTheReportWaitsForAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard output on a printer that is out of paper: the usage screen's
+// first write is a critical error on a character device.
+TEST(Hardprep, APrinterOutOfPaperEndsTheUsageScreen) {
+    SimPc pc;
+    pc.command_tail = "";
+    pc.output = Target::Printer;
+    pc.build_output_device = [](pc::sim::CapturingStream& printer) { printer.out_of_paper = true; };
+
+    EXPECT_EQ(pc.run(hardprep::main), 27);
+
+    EXPECT_EQ(pc.output_bytes(), "");
+    const auto trace = pc.trace({"40h"});
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace[0], "40h handle 1 count 74 -> critical 09h device");
+    EXPECT_TRUE(pc.vectors_restored());
+}
+
+}  // namespace
