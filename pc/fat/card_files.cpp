@@ -40,8 +40,7 @@ DirEntry directory_entry(const FcbName& name, uint32_t cluster, DosDateTime when
     entry.name = name;
     entry.attributes = attribute::Directory;
     entry.set_first_cluster(cluster);
-    entry.write_time.set(when.packed_time());
-    entry.write_date.set(when.packed_date());
+    stamp(entry, [when] { return when; });
     entry.create_time = entry.write_time;
     entry.create_date = entry.write_date;
     entry.access_date = entry.write_date;
@@ -159,6 +158,22 @@ IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& pa
         return unexpected(read.error());
     contents.resize(*read);
     return contents;
+}
+
+IoResult<CardSpace> card_space(SectorDevice& device) {
+    IoResult<std::shared_ptr<Volume>> mounted = Volume::mount(borrowed(device));
+    if (!mounted)
+        return unexpected(mounted.error());
+    Volume& volume = **mounted;
+    const Geometry& g = volume.geometry();
+    CardSpace space{g.cluster_bytes(), g.cluster_count, 0};
+    for (uint32_t cluster = 2; cluster <= g.last_cluster(); ++cluster) {
+        IoResult<uint32_t> value = volume.fat().get(cluster);
+        if (!value)
+            return unexpected(value.error());
+        space.free_clusters += *value == 0 ? 1 : 0;
+    }
+    return space;
 }
 
 }  // namespace pc::fat

@@ -1,9 +1,9 @@
 #pragma once
 // Putting files on a card and looking at what is there, through the same
 // engine that the drives use: for the simulated PC and the tests. Each call
-// mounts the volume afresh, so use them on a card before a drive has
-// mounted it (a drive keeps FAT sectors cached), or after its files are
-// closed.
+// mounts the volume afresh. A drive keeps FAT sectors cached, so add files
+// before a drive has mounted the card; look at them once the drive's files
+// are closed.
 
 #include <cstdint>
 #include <span>
@@ -28,7 +28,8 @@ struct CardEntry {
 };
 
 // A file with `contents` at `path` (created, or replaced when it exists).
-// A volume without room for all of it gives DosError::WriteFault.
+// A volume without room for all of it gives DosError::WriteFault, and keeps
+// the part that fitted.
 IoStatus add_file(SectorDevice& device, const DosPath& path, std::span<const uint8_t> contents,
                   uint8_t attributes = 0, DosDateTime when = {});
 
@@ -40,5 +41,13 @@ IoStatus add_directory(SectorDevice& device, const DosPath& path, DosDateTime wh
 IoResult<std::vector<CardEntry>> list_files(SectorDevice& device, const DosPath& directory = {});
 
 IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& path);
+
+struct CardSpace {
+    uint32_t cluster_bytes = 0;
+    uint32_t clusters = 0;       // data clusters of the volume
+    uint32_t free_clusters = 0;  // counted in the FAT
+};
+
+IoResult<CardSpace> card_space(SectorDevice& device);
 
 }  // namespace pc::fat

@@ -64,6 +64,12 @@ std::string entry_name(const DirEntry& entry) {
     return ext.empty() ? base : base + "." + ext;
 }
 
+void stamp(DirEntry& entry, const DosClock& clock) {
+    const DosDateTime now = clock ? clock() : DosDateTime{};
+    entry.write_time.set(now.packed_time());
+    entry.write_date.set(now.packed_date());
+}
+
 IoStatus walk_directory(Volume& volume, DirectoryRef directory, const DirectorySectorVisitor& visit,
                         uint32_t* last_cluster) {
     if (directory.first_cluster == 0)

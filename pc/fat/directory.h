@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos_clock.h"
 #include "pc/fat/on_disk.h"
 #include "pc/fat/volume.h"
 
@@ -42,6 +43,9 @@ using FcbName = std::array<char, 11>;
 FcbName fcb_name(std::string_view name);
 // The 8.3 name of an entry ("DATA    FIL" -> "DATA.FIL").
 std::string entry_name(const DirEntry& entry);
+
+// The modification date and time of an entry; nothing (1980-01-01) without a clock.
+void stamp(DirEntry& entry, const DosClock& clock);
 
 struct DirectoryScan {
     std::optional<FoundEntry> match;

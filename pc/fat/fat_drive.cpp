@@ -16,12 +16,6 @@ namespace {
 constexpr uint8_t file_attribute_mask =
     attribute::ReadOnly | attribute::Hidden | attribute::System | attribute::Archive;
 
-void stamp(DirEntry& entry, const DosClock& clock) {
-    const DosDateTime now = clock ? clock() : DosDateTime{};
-    entry.write_time.set(now.packed_time());
-    entry.write_date.set(now.packed_date());
-}
-
 class FatDrive final : public Drive {
 public:
     FatDrive(std::unique_ptr<SectorDevice> device, DosClock clock)
@@ -79,6 +73,8 @@ public:
 
 private:
     IoResult<Volume*> mounted() {
+        if (!device_)
+            return unexpected(IoError::device_error(DeviceError::NotReady));
         if (!volume_) {
             IoResult<std::shared_ptr<Volume>> volume = Volume::mount(device_);
             if (!volume)

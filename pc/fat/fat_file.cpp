@@ -241,12 +241,10 @@ IoStatus FatFile::close() {
         return writable;
     if (IoStatus flushed = volume_->flush_metadata(); !flushed)
         return flushed;
-    const DosDateTime now = clock_ ? clock_() : DosDateTime{};
     DirEntry entry = entry_;
     entry.file_size.set(size_);
     entry.set_first_cluster(first_cluster_);
-    entry.write_time.set(now.packed_time());
-    entry.write_date.set(now.packed_date());
+    stamp(entry, clock_);
     entry.attributes |= attribute::Archive;
     if (IoStatus written = write_entry(*volume_, place_, entry); !written)
         return written;

@@ -47,7 +47,8 @@ struct Geometry {
     bool is_end_of_chain(uint32_t value) const { return value >= (entry_mask() & ~7u); }
     // Byte offset of a cluster's entry within one FAT copy.
     uint32_t entry_offset(uint32_t cluster) const;
-    // FAT12 entries are 12 bits: an entry may straddle two FAT sectors.
+    // The bytes an entry touches; a 12-bit FAT12 entry shares its two with
+    // a neighbour, and they may lie in two FAT sectors.
     uint32_t entry_bytes() const { return type == FatType::Fat32 ? 4 : 2; }
 };
 

@@ -25,7 +25,7 @@ protected:
         return path;
     }
     Finished hardprep(const std::string& image_path, const std::string& arguments = "E:", bool unprivileged = false) {
-        return e2e::run_built(scratch, "hardprep", arguments, "DOSDRIVE_E=" + e2e::shell_quoted(image_path),
+        return e2e::run_built(scratch, "hardprep", arguments, "DOSDRIVE_E=" + image_path,
                               unprivileged);
     }
     ScratchDir scratch;
@@ -69,7 +69,7 @@ TEST_F(HardprepCard, WorksOnAMountedCardDirectory) {
     const std::string card = scratch / "card";
     e2e::shell("mkdir " + e2e::shell_quoted(card) + " && printf old > " + e2e::shell_quoted(card + "/data.fil") +
                " && printf keep > " + e2e::shell_quoted(card + "/OTHER.TXT"));
-    const Finished run = e2e::run_built(scratch, "hardprep", "E:", "DOSDRIVE_E=" + e2e::shell_quoted(card));
+    const Finished run = e2e::run_built(scratch, "hardprep", "E:", "DOSDRIVE_E=" + card);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_EQ(e2e::read_bytes(card + "/data.fil"), "");
     EXPECT_EQ(e2e::read_bytes(card + "/OTHER.TXT"), "keep");

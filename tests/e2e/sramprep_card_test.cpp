@@ -25,7 +25,7 @@ protected:
         return path;
     }
     Finished sramprep(const std::string& image_path, bool unprivileged = false) {
-        return e2e::run_built(scratch, "sramprep", "E:", "DOSDRIVE_E=" + e2e::shell_quoted(image_path),
+        return e2e::run_built(scratch, "sramprep", "E:", "DOSDRIVE_E=" + image_path,
                               unprivileged);
     }
     ScratchDir scratch;

@@ -28,6 +28,7 @@ TEST(FatCapacity, AVolumeTakesExactlyItsClustersThenWritesShort) {
     Card card = Card::formatted(fat12_card());
     const uint32_t clusters = VolumeProbe(*card.medium).geometry().cluster_count;
     ASSERT_EQ(clusters, 93u);
+    EXPECT_EQ(card_space(*card.medium)->free_clusters, 93u);
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
     const auto data = pattern(clusters * 512 + 100);
@@ -36,6 +37,7 @@ TEST(FatCapacity, AVolumeTakesExactlyItsClustersThenWritesShort) {
     ASSERT_TRUE((*file)->close().ok());
     EXPECT_EQ(card.get({"DATA.FIL"}), std::vector<uint8_t>(data.begin(), data.begin() + clusters * 512));
     EXPECT_EQ(card.problems(), std::vector<std::string>{});
+    EXPECT_EQ(card_space(*card.medium)->free_clusters, 0u);
 }
 
 TEST(FatCapacity, Fat32KeepsTheFreeCountThroughAFillAndATruncation) {

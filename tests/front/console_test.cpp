@@ -88,6 +88,19 @@ TEST_P(Width, StreamNumbersFollowOneAnotherAndBreakBeforeColumnW) {
     EXPECT_EQ(pc.output_bytes(), "AB 1  2 \r\n" + text(w - 4, 'x') + " 1 \r\n 2 ");
 }
 
+// A full disk behind the redirection: the bytes are lost, nothing is reported.
+TEST(Stream, AShortWriteIsNotAFailure) {
+    SimPc pc;
+    pc.output = Target::File;
+    const auto status = testprog::run(pc, [&pc](Runtime& run) {
+        pc.output_device().room = 5;
+        run.print_line("ABCDEFGH");
+        run.print_text("IJ");
+    });
+    EXPECT_EQ(pc.output_bytes(), "ABCDE");
+    EXPECT_EQ(status, 0);
+}
+
 TEST_P(Width, MoveToColumnMovesWithinTheRow) {
     const int w = GetParam();
     SimPc pc;

@@ -32,7 +32,7 @@ TEST(FailureReport, RedirectedOutputGetsTheLineBetweenTwoLineEnds) {
     pc.output = Target::File;
     pc.keyboard.typed_after = "k";
     const auto status = testprog::run(pc, fail_after_text);
-    const std::string address = testprog::address_in(pc.output_bytes());
+    const std::string address = report::address_in(pc.output_bytes());
     EXPECT_EQ(pc.output_bytes(), "AB\r\n" + report(address) + "\r\n");
     EXPECT_EQ(address.substr(0, 5), "1234:");
     EXPECT_EQ(pc.keyboard.keys_read(), 0);
@@ -43,7 +43,7 @@ TEST(FailureReport, ProgramWithLineNumbersCarriesTheLinePieces) {
     SimPc pc;
     pc.output = Target::File;
     testprog::run(pc, fail_after_text, testprog::program_with_line_numbers);
-    const std::string address = testprog::address_in(pc.output_bytes());
+    const std::string address = report::address_in(pc.output_bytes());
     EXPECT_EQ(pc.output_bytes(),
               "AB\r\nIllegal function call in line No line number in module TESTPROG at address " + address + "\r\n");
 }
@@ -53,7 +53,7 @@ TEST(FailureReport, AtTheConsoleTheKeyPromptFollows) {
     pc.start_cursor = {1, 0};
     pc.keyboard.typed_after = "k";
     const auto status = testprog::run(pc, fail_after_text);
-    const std::string address = testprog::address_in(pc.screen().row_text(2));
+    const std::string address = report::address_in(pc.screen().row_text(2));
     EXPECT_EQ(screens::rows(pc.screen(), 1, 6), (std::vector<std::string>{
         marked("AB", 80, 1),
         marked(report(address), 80, 2),
@@ -90,7 +90,7 @@ TEST(FailureReport, InputFromAFileShowsTheReportWithoutThePrompt) {
     pc.input = Target::File;
     pc.start_cursor = {1, 0};
     testprog::run(pc, fail_after_text);
-    const std::string address = testprog::address_in(pc.screen().row_text(2));
+    const std::string address = report::address_in(pc.screen().row_text(2));
     EXPECT_EQ(screens::rows(pc.screen(), 1, 3),
               (std::vector<std::string>{marked("AB", 80, 1), marked(report(address), 80, 2), marked("", 80, 3)}));
     EXPECT_TRUE(pc.trace({"0C07h"}).empty());
@@ -104,7 +104,7 @@ TEST(FailureReport, CursorRecordFollowsTheLineEndsWithinTheTextWindow) {
     pc.start_cursor = {23, 0};
     pc.keyboard.typed_after = "k";
     testprog::run(pc, fail_after_text);
-    const std::string address = testprog::address_in(pc.screen().row_text(21));
+    const std::string address = report::address_in(pc.screen().row_text(21));
     EXPECT_EQ(screens::rows(pc.screen(), 20, 5), (std::vector<std::string>{
         marked("AB", 80, 23),
         marked(report(address), 80, 24),
@@ -118,7 +118,7 @@ std::string address_of_failure(const testprog::Steps& steps) {
     SimPc pc;
     pc.output = Target::File;
     testprog::run(pc, steps);
-    return testprog::address_in(pc.output_bytes());
+    return report::address_in(pc.output_bytes());
 }
 
 void fail_at_first_statement(Runtime& run) { run.move_to_column(0); }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -17,6 +16,7 @@
 #include "front/runtime.h"
 #include "pc/sim/sim_pc.h"
 #include "tests/pc/screen_rows.h"
+#include "tests/programs/spine_report_address.h"
 
 namespace testprog {
 
@@ -44,14 +44,6 @@ inline std::optional<uint8_t> run(pc::sim::SimPc& pc, Steps steps, const front::
     current_steps() = std::move(steps);
     return pc.run(screens::on_marked_screen([&info](pc::Machine& machine) { front::run_program(machine, info); },
                                             pc.columns, pc.rows));
-}
-
-// The statement address of the failure report in `text`: "SSSS:OOOO".
-inline std::string address_in(const std::string& text) {
-    std::smatch found;
-    if (!std::regex_search(text, found, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})")))
-        return "<no address>";
-    return found[1];
 }
 
 }  // namespace testprog

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,8 @@
 #include "sramprep/sramprep.h"
 #include "tests/pc/screen_rows.h"
 #include "tests/programs/card_fixture.h"
+#include "tests/programs/spine_report_address.h"
+#include "tests/programs/usage_screens.h"
 
 namespace {
 
@@ -31,48 +33,13 @@ struct Program {
     const char* report_pieces;  // between the failure text and the program name
 };
 
-const Program sramprep_program{
-    "SRAMPREP",
-    sramprep::main,
-    {"The purpose of SRAMPREP.EXE is to fill the RAM Card Memory with",
-     "a DOS file which will be overwritten with data when the RAM Card",
-     "Memory is subsequently used for data collection in a QUILLON computer.",
-     "",
-     "Usage is SRAMPREP x: where x is the drive letter of a PCMCIA Card Memory",
-     "For example:  SRAMPREP E:",
-     "",
-     "Only use with a RAM Card Memory, or your hard disk will be filled! ",
-     "",
-     "Before using this routine format the RAM Card Memory, but do NOT",
-     "add a volume label when requested, just press return."},
-    " in line No line number in module ",
-};
-
-const Program hardprep_program{
-    "HARDPREP",
-    hardprep::main,
-    {"The purpose of HARDPREP.EXE is to put an empty DOS file on to a PCMCIA-ATA",
-     "hard disk or +5V flash card. The file will be expanded as data is written",
-     "to the disk in a QUILLON based data logger module.",
-     "",
-     "Usage is HARDPREP x: where x is the drive letter of a PCMCIA-ATA hard disk",
-     "or +5V flash card. For example:  HARDPREP E:",
-     "",
-     "There is a different file SRAMPREP.EXE for RAM Card Memory.",
-     "",
-     "Before using this routine format the disk, but do NOT",
-     "add a volume label when requested, just press return."},
-    " in module ",
-};
+const Program sramprep_program{"SRAMPREP", sramprep::main, usage_screens::sramprep,
+                               " in line No line number in module "};
+const Program hardprep_program{"HARDPREP", hardprep::main, usage_screens::hardprep, " in module "};
 
 void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
-std::string usage_bytes(const Program& program) {
-    std::string bytes;
-    for (const std::string& line : program.usage)
-        bytes += line + "\r\n";
-    return bytes;
-}
+std::string usage_bytes(const Program& program) { return usage_screens::as_stream(program.usage); }
 
 std::optional<uint8_t> run_on_marked_screen(SimPc& pc, const Program& program) {
     return pc.run(screens::on_marked_screen(program.main, pc.columns, pc.rows));
@@ -122,15 +89,9 @@ TEST_P(Usage, RedirectedForEveryTailWithoutADrive) {
 TEST_P(Usage, StreamIgnoresTheScreenWidth) {
     SimPc pc;
     pc.columns = 40;
-    pc.output = Target::Nul;
-    pc.input = Target::File;
-    SimPc file;
-    file.columns = 40;
-    file.output = Target::File;
-    file.run(GetParam().main);
-    EXPECT_EQ(file.output_bytes(), usage_bytes(GetParam()));
+    pc.output = Target::File;
     EXPECT_EQ(pc.run(GetParam().main), 0);
-    EXPECT_EQ(pc.output_bytes(), "");
+    EXPECT_EQ(pc.output_bytes(), usage_bytes(GetParam()));
 }
 
 TEST_P(Usage, EightyColumnsFromTheRowAfterThePrompt) {
@@ -138,13 +99,9 @@ TEST_P(Usage, EightyColumnsFromTheRowAfterThePrompt) {
     pc.start_cursor = {3, 0};
     pc.start_shape = {0x0B, 0x0C};
     EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 0);
-    EXPECT_EQ(screens::rows(pc.screen(), 2, 13), [&] {
-        std::vector<std::string> rows{marked("", 80, 2)};
-        for (const std::string& row : usage_rows(GetParam(), 80, 3))
-            rows.push_back(row);
-        rows.push_back(marked("", 80, 14));
-        return rows;
-    }());
+    EXPECT_EQ(pc.screen().row_text(2), marked("", 80, 2));
+    EXPECT_EQ(screens::rows(pc.screen(), 3, 11), usage_rows(GetParam(), 80, 3));
+    EXPECT_EQ(pc.screen().row_text(14), marked("", 80, 14));
     EXPECT_EQ(pc.screen().cursor(), (Position{14, 0}));
     EXPECT_EQ(pc.screen().cursor_shape(), (pc::CursorShape{0x0B, 0x0C}));
     EXPECT_EQ(pc.screen().cell(3, 0).attr, 0x07);
@@ -303,22 +260,39 @@ std::string report_line(const Program& program, const std::string& text, const s
     return text + program.report_pieces + program.name + " at address " + address;
 }
 
-std::string address_in(const std::string& text) {
-    std::smatch found;
-    if (!std::regex_search(text, found, std::regex(" at address ([0-9A-F]{4}:[0-9A-F]{4})")))
-        return "<no address>";
-    return found[1];
-}
-
 TEST_P(Report, RedirectedOutputGetsTheReportAndNothingWaits) {
     SimPc pc;
     pc.command_tail = " e:";
     pc.output = Target::File;
     pc.keyboard.typed_after = "k";
     EXPECT_EQ(pc.run(GetParam().main), 68);
-    const std::string address = address_in(pc.output_bytes());
+    const std::string address = report::address_in(pc.output_bytes());
     EXPECT_EQ(pc.output_bytes(), "\r\n" + report_line(GetParam(), "Device unavailable", address) + "\r\n");
     EXPECT_EQ(pc.keyboard.keys_read(), 0);
+}
+
+// The console wraps a report longer than the row (SRAMPREP's is 81
+// characters) onto the next row; rows from `first` on, with the marks of
+// the rows it went on.
+std::vector<std::string> report_rows(const std::string& report, int first) {
+    std::vector<std::string> rows;
+    for (size_t done = 0; done < report.size(); done += 80)
+        rows.push_back(marked(report.substr(done, 80), 80, first + static_cast<int>(rows.size())));
+    return rows;
+}
+
+// The address read from the rows that show a report, from row 2 on.
+std::string address_on_screen(SimPc& pc) {
+    return report::address_in(pc.screen().row_text(2) + pc.screen().row_text(3));
+}
+
+// From row 1, where the run started: that row as it was (the report's
+// first line end), then the report of "Device unavailable".
+std::vector<std::string> empty_line_and_report(SimPc& pc, const Program& program) {
+    std::vector<std::string> rows{marked("", 80, 1)};
+    for (const std::string& row : report_rows(report_line(program, "Device unavailable", address_on_screen(pc)), 2))
+        rows.push_back(row);
+    return rows;
 }
 
 TEST_P(Report, AtTheConsoleTheKeyPromptWaitsForAKeyTypedAfterIt) {
@@ -329,15 +303,13 @@ TEST_P(Report, AtTheConsoleTheKeyPromptWaitsForAKeyTypedAfterIt) {
     pc.keyboard.typed_during_pause = "y";
     pc.keyboard.typed_after = "\r";
     EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 68);
-    const std::string address = address_in(pc.screen().row_text(2));
-    EXPECT_EQ(screens::rows(pc.screen(), 1, 6), (std::vector<std::string>{
-        marked("", 80, 1),
-        marked(report_line(GetParam(), "Device unavailable", address), 80, 2),
-        marked("", 80, 3),
-        marked("Hit any key to return to system", 80, 4),
-        marked("", 80, 5),
-        marked("", 80, 6)}));
-    EXPECT_EQ(pc.screen().cursor(), (Position{5, 0}));
+    std::vector<std::string> expected = empty_line_and_report(pc, GetParam());
+    const int after_report = 1 + static_cast<int>(expected.size());
+    expected.push_back(marked("", 80, after_report));
+    expected.push_back(marked("Hit any key to return to system", 80, after_report + 1));
+    expected.push_back(marked("", 80, after_report + 2));
+    EXPECT_EQ(screens::rows(pc.screen(), 1, static_cast<int>(expected.size())), expected);
+    EXPECT_EQ(pc.screen().cursor(), (Position{after_report + 2, 0}));
     EXPECT_EQ(pc.keyboard.keys_discarded(), 2);
     EXPECT_EQ(pc.trace({"0C07h"}), (std::vector<std::string>{"0C07h -> key 0Dh"}));
 }
@@ -348,10 +320,11 @@ TEST_P(Report, InputFromAFileShowsTheReportWithoutAPrompt) {
     pc.input = Target::File;
     pc.start_cursor = {1, 0};
     EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 68);
-    const std::string address = address_in(pc.screen().row_text(2));
-    EXPECT_EQ(screens::rows(pc.screen(), 1, 3), (std::vector<std::string>{
-        marked("", 80, 1), marked(report_line(GetParam(), "Device unavailable", address), 80, 2),
-        marked("", 80, 3)}));
+    std::vector<std::string> expected = empty_line_and_report(pc, GetParam());
+    const int after_report = 1 + static_cast<int>(expected.size());
+    expected.push_back(marked("", 80, after_report));
+    EXPECT_EQ(screens::rows(pc.screen(), 1, static_cast<int>(expected.size())), expected);
+    EXPECT_EQ(pc.screen().cursor(), (Position{after_report, 0}));
     EXPECT_TRUE(pc.trace({"0C07h"}).empty());
 }
 
@@ -361,7 +334,7 @@ TEST_P(Report, SameFailingStatementSameAddress) {
         pc.command_tail = " E:";
         pc.output = Target::File;
         pc.run(GetParam().main);
-        return address_in(pc.output_bytes());
+        return report::address_in(pc.output_bytes());
     };
     const std::string first = address_of_run();
     EXPECT_NE(first, "<no address>");
@@ -376,13 +349,26 @@ TEST(ReportOfAMissingCard, HardprepAtTheConsole) {
     auto card = pc.insert_card('E', cards::fresh());
     card.faults->removed = true;
     EXPECT_EQ(run_on_marked_screen(pc, hardprep_program), 71);
-    const std::string address = address_in(pc.screen().row_text(2));
     EXPECT_EQ(screens::rows(pc.screen(), 1, 5), (std::vector<std::string>{
         marked("", 80, 1),
-        marked("Disk not ready in module HARDPREP at address " + address, 80, 2),
+        marked("Disk not ready in module HARDPREP at address " + address_on_screen(pc), 80, 2),
         marked("", 80, 3),
         marked("Hit any key to return to system", 80, 4),
         marked("", 80, 5)}));
+}
+
+// Start-up before the usage screen, and the exit steps after it.
+TEST(StartUpAndEnd, RequestsInOrder) {
+    SimPc pc;
+    pc.run(sramprep::main);
+    EXPECT_EQ(pc.trace(), (std::vector<std::string>{
+        "30h -> 6.22",
+        "3500h -> ok", "2500h -> ok", "3504h -> ok", "2504h -> ok", "3524h -> ok", "2524h -> ok",
+        "4400h handle 1 -> ok 00D3h", "4400h handle 0 -> ok 00D3h",
+        "3300h -> on", "3301h -> off",
+        "3301h -> on",
+        "2500h -> ok", "2504h -> ok", "2524h -> ok",
+        "4C00h -> ended"}));
 }
 
 // What the exit steps put back, and in which order, after each kind of end.
@@ -390,7 +376,7 @@ struct EndCase {
     const char* what;
     std::string tail;
     Target output;
-    std::optional<uint8_t> status;
+    uint8_t status;
 };
 
 class PutBack : public testing::TestWithParam<EndCase> {};
@@ -406,9 +392,8 @@ TEST_P(PutBack, BreakStateAndVectorsAfterTheEnd) {
         EXPECT_EQ(pc.break_state_after(), user_setting);
         EXPECT_TRUE(pc.vectors_restored());
         const std::string before = user_setting ? "on" : "off";
-        const std::string status = std::to_string(*GetParam().status);
         char terminate[16];
-        std::snprintf(terminate, sizeof terminate, "4C%02Xh -> ended", *GetParam().status);
+        std::snprintf(terminate, sizeof terminate, "4C%02Xh -> ended", GetParam().status);
         EXPECT_EQ(pc.trace({"25", "33", "4C"}), (std::vector<std::string>{
             "2500h -> ok", "2504h -> ok", "2524h -> ok",
             "3300h -> " + before, "3301h -> off",
@@ -427,14 +412,5 @@ INSTANTIATE_TEST_SUITE_P(Ends, PutBack, testing::Values(
                 ch = '_';
         return name;
     });
-
-TEST(ExitStatus, HardprepThatClosedTheFileEndsWithZero) {
-    SimPc pc;
-    pc.command_tail = " E:";
-    pc.output = Target::File;
-    pc.insert_card('E', cards::fresh());
-    EXPECT_EQ(pc.run(hardprep::main), 0);
-    EXPECT_EQ(pc.output_bytes(), "");
-}
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "tests/e2e/run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+// An unnamed file that the child writes and the parent reads back.
+int anonymous_file() {
+    char name[] = "/tmp/cardprep-run-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    unlink(name);
+    return fd;
+}
+
+std::string read_back(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return bytes;
+}
+
+std::string name_of(const std::string& variable) { return variable.substr(0, variable.find('=')); }
+
+// Variables that would map a drive or change the start-up never leak in
+// from the environment of whoever runs the tests.
+bool left_out(const std::string& variable) {
+    return variable.rfind("DOSDRIVE_", 0) == 0 || variable.rfind("NO87", 0) == 0;
+}
+
+std::vector<std::string> environment_for(const ProgramRun& run) {
+    std::vector<std::string> strings;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string variable = *entry;
+        bool overridden = left_out(variable);
+        for (const std::string& added : run.environment)
+            overridden = overridden || name_of(added) == name_of(variable);
+        if (!overridden)
+            strings.push_back(variable);
+    }
+    strings.insert(strings.end(), run.environment.begin(), run.environment.end());
+    return strings;
+}
+
+std::vector<std::string> command_for(const std::string& path, const ProgramRun& run) {
+    std::vector<std::string> command;
+    if (run.unprivileged && geteuid() == 0)
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    command.push_back(path);
+    command.insert(command.end(), run.arguments.begin(), run.arguments.end());
+    return command;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// After fork: only system calls until exec.
+[[noreturn]] void become_program(const ProgramRun& run, int output, int errors, char** argv, char** envp) {
+    if (!run.working_directory.empty() && chdir(run.working_directory.c_str()) != 0)
+        _exit(126);
+    const int input = open(run.input.c_str(), O_RDONLY);
+    if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0)
+        _exit(126);
+    alarm(run.time_limit_seconds);
+    execvpe(argv[0], argv, envp);
+    _exit(127);
+}
+
+}  // namespace
+
+std::string built_program(const std::string& name) { return std::string(CARDPREP_BINARY_DIR) + "/" + name + "/" + name; }
+
+ProgramResult run_program(const std::string& path, const ProgramRun& run) {
+    std::vector<std::string> command = command_for(path, run);
+    std::vector<std::string> environment = environment_for(run);
+    std::vector<char*> argv = pointers_to(command);
+    std::vector<char*> envp = pointers_to(environment);
+    const int output = anonymous_file();
+    const int errors = anonymous_file();
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0)
+        become_program(run, output, errors, argv.data(), envp.data());
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    ProgramResult result;
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.output = read_back(output);
+    result.errors = read_back(errors);
+    return result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,35 @@
+#pragma once
+// Runs a built program as a user would from a shell: arguments, extra
+// environment variables, standard input from a file (/dev/null unless
+// told), standard output and standard error captured byte for byte, in a
+// working directory of the test's choosing, and, when the test runs as
+// root, optionally as an unprivileged user.
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ProgramRun {
+    std::vector<std::string> arguments;    // after the program name
+    // "NAME=value", over the test's own environment, from which every
+    // DOSDRIVE_ and NO87 variable is dropped first.
+    std::vector<std::string> environment;
+    std::string input = "/dev/null";
+    std::string working_directory;         // empty: the test's own
+    bool unprivileged = false;             // user and group 65534, when the test is root
+    unsigned time_limit_seconds = 60;      // then SIGALRM ends a program that hangs
+};
+
+struct ProgramResult {
+    int exit_status = -1;  // 128 + the signal number when a signal ended it
+    std::string output;    // standard output
+    std::string errors;    // standard error
+};
+
+// The path of a built program: "sramprep" or "hardprep".
+std::string built_program(const std::string& name);
+
+ProgramResult run_program(const std::string& path, const ProgramRun& run = {});
+
+}  // namespace e2e

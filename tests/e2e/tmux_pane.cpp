@@ -1,0 +1,127 @@
+#include "tests/e2e/tmux_pane.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/e2e/run_program.h"
+
+namespace e2e {
+
+namespace {
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::optional<int> number_in(const std::string& path) {
+    const std::string text = contents(path);
+    if (text.empty() || text.back() != '\n')
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+}  // namespace
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneScript& script)
+    : scratch_(scratch), socket_("cardprep-" + std::to_string(getpid()) + "-" + scratch.path().substr(scratch.path().rfind('-') + 1)),
+      columns_(columns) {
+    const std::string dir = shell_quoted(scratch.path());
+    std::ofstream out(file("script"));
+    out << "stty -g > " << dir << "/modes_before\n"
+        << "unset $(compgen -e | grep '^DOSDRIVE_')\n"
+        << script.prelude << "\n"
+        << script.environment << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << dir << "/pid "
+        << shell_quoted(built_program(script.program)) << " "
+        << script.arguments << " " << script.redirections << "\n"
+        << "status=$?\n"
+        << "stty -g > " << dir << "/modes_after\n"
+        << "echo $status > " << dir << "/status\n"
+        << "exec sleep 600\n";
+    out.close();
+    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+         " 'exec bash --norc --noprofile " + scratch.path() + "/script'");
+}
+
+TmuxPane::~TmuxPane() { tmux("kill-server"); }
+
+std::string TmuxPane::tmux(const std::string& arguments) const {
+    return shell("tmux -L " + socket_ + " -f /dev/null " + arguments).output;
+}
+
+std::string TmuxPane::file(const std::string& name) const { return scratch_ / name; }
+
+std::vector<std::string> TmuxPane::screen() const {
+    std::vector<std::string> rows;
+    std::istringstream lines(tmux("capture-pane -p -N"));
+    for (std::string line; std::getline(lines, line);) {
+        line.resize(static_cast<size_t>(columns_), ' ');
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+int TmuxPane::cursor_x() const { return std::stoi(tmux("display -p '#{cursor_x}'")); }
+int TmuxPane::cursor_y() const { return std::stoi(tmux("display -p '#{cursor_y}'")); }
+bool TmuxPane::cursor_visible() const { return std::stoi(tmux("display -p '#{cursor_flag}'")) == 1; }
+
+void TmuxPane::send_keys(const std::string& keys) const { tmux("send-keys " + keys); }
+
+int TmuxPane::waiting_input() const {
+    std::string tty = tmux("display -p '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    int count = 0;
+    ioctl(fd, FIONREAD, &count);
+    ::close(fd);
+    return count;
+}
+
+bool TmuxPane::prelude_done() const { return exists(file("ready")); }
+void TmuxPane::go_on() const { shell("touch " + shell_quoted(file("go"))); }
+std::optional<int> TmuxPane::program_pid() const { return number_in(file("pid")); }
+std::optional<int> TmuxPane::exit_status() const { return number_in(file("status")); }
+bool TmuxPane::wait_for_end() const {
+    return wait_until([&] { return exit_status().has_value(); });
+}
+
+bool TmuxPane::program_reads_input() const {
+    const std::optional<int> pid = program_pid();
+    // read(2) is system call 0, and its first argument the descriptor.
+    return pid && contents("/proc/" + std::to_string(*pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
+}
+
+std::string TmuxPane::modes_before() const { return contents(file("modes_before")); }
+std::string TmuxPane::modes_after() const { return contents(file("modes_after")); }
+
+std::string TmuxPane::pause_for_typing_ahead() {
+    return "stty -echo -icanon; touch \"$(dirname \"$0\")/ready\"\n"
+           "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.005; done\n"
+           "stty \"$(cat \"$(dirname \"$0\")/modes_before\")\"";
+}
+
+std::string TmuxPane::rows_above(int row) {
+    return row > 1 ? "printf 'row %d\\n' $(seq 1 " + std::to_string(row - 1) + ")" : "";
+}
+
+}  // namespace e2e

@@ -1,0 +1,74 @@
+#pragma once
+// A built program in a real terminal: a tmux server of the test's own
+// (private socket, no configuration) with one pane of a fixed size, in
+// which bash runs a script around the program: the terminal's modes are
+// recorded before and after, a prelude puts the cursor where the test
+// wants it, and after the program nothing more is written, so that the
+// screen and cursor read afterwards are the program's.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/card_tools.h"
+
+namespace e2e {
+
+struct PaneScript {
+    std::string prelude;             // bash, run before the program
+    std::string environment;         // bash assignments for the program, "A=1 B=2"
+    std::string program;             // "sramprep"
+    std::string arguments;           // as typed: "E:"
+    std::string redirections;        // "< /dev/null"
+};
+
+// A bounded wait, polling `done`; false when the limit passes first.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+class TmuxPane {
+public:
+    TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneScript& script);
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    // The pane's rows, each as wide as the pane.
+    std::vector<std::string> screen() const;
+    int cursor_x() const;
+    int cursor_y() const;
+    bool cursor_visible() const;
+    // tmux key names: "x", "C-c", "Enter".
+    void send_keys(const std::string& keys) const;
+    // Bytes the terminal has taken as input that nobody has read yet.
+    int waiting_input() const;
+
+    // The script's milestones.
+    bool prelude_done() const;   // the prelude reached its pause, if it has one
+    void go_on() const;          // lets the prelude's pause end
+    std::optional<int> program_pid() const;
+    std::optional<int> exit_status() const;  // once the program has ended
+    bool wait_for_end() const;
+    // Whether the program sits in a read of its standard input.
+    bool program_reads_input() const;
+    std::string modes_before() const;
+    std::string modes_after() const;
+
+    // A prelude pause: the script waits, with the keyboard quiet (no echo,
+    // keys kept), until go_on(); keys sent meanwhile are typed ahead.
+    static std::string pause_for_typing_ahead();
+    // A prelude that leaves the cursor at column 1 of row `row` (from 1),
+    // with "row N" on the rows above.
+    static std::string rows_above(int row);
+
+private:
+    std::string tmux(const std::string& arguments) const;
+    std::string file(const std::string& name) const;
+
+    const ScratchDir& scratch_;
+    std::string socket_;
+    int columns_;
+};
+
+}  // namespace e2e

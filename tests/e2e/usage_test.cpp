@@ -1,0 +1,86 @@
+// The built programs without a drive argument: the usage screen on a
+// redirected standard output, byte for byte, exit status 0, and nothing
+// touched on the drive that the letter would name.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/card_tools.h"
+#include "tests/e2e/run_program.h"
+#include "tests/programs/spine_report_address.h"
+#include "tests/programs/usage_screens.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    const std::vector<std::string>* usage;
+};
+
+class Usage : public testing::TestWithParam<Program> {};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Usage,
+                         testing::Values(Program{"sramprep", &usage_screens::sramprep},
+                                         Program{"hardprep", &usage_screens::hardprep}),
+                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+bool is_empty_directory(const std::string& path) { return std::filesystem::is_empty(path); }
+
+TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
+    const std::vector<std::vector<std::string>> tails = {{}, {"   "}, {"E"}, {":"}, {"\tE:"}, {"EE:"}, {"", ""}};
+    for (const auto& arguments : tails) {
+        e2e::ScratchDir card;
+        e2e::ScratchDir work;
+        e2e::ProgramRun run;
+        run.arguments = arguments;
+        run.environment = {"DOSDRIVE_E=" + card.path()};
+        run.working_directory = work.path();
+        const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
+        const std::string shown = arguments.empty() ? "(none)" : "\"" + arguments[0] + "\"";
+        EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage)) << "arguments " << shown;
+        EXPECT_EQ(result.exit_status, 0) << "arguments " << shown;
+        EXPECT_EQ(result.errors, "") << "arguments " << shown;
+        EXPECT_TRUE(is_empty_directory(card.path())) << "arguments " << shown;
+        EXPECT_TRUE(is_empty_directory(work.path())) << "arguments " << shown;
+    }
+}
+
+TEST_P(Usage, AsAnUnprivilegedUser) {
+    e2e::ProgramRun run;
+    run.unprivileged = true;
+    const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
+    EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage));
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_P(Usage, No87TextComesFirst) {
+    e2e::ProgramRun run;
+    run.environment = {"NO87=  software floating point"};
+    const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
+    EXPECT_EQ(result.output, "software floating point\r\n" + usage_screens::as_stream(*GetParam().usage));
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+// A letter that no DOSDRIVE_ variable maps names no drive: the report, no
+// key prompt with standard input from /dev/null, the failure as exit status.
+TEST(UnmappedDrive, ReportOnTheRedirectedOutput) {
+    struct Case {
+        const char* program;
+        const char* pieces;
+    };
+    for (const Case c : {Case{"sramprep", " in line No line number in module SRAMPREP"},
+                         Case{"hardprep", " in module HARDPREP"}}) {
+        e2e::ProgramRun run;
+        run.arguments = {"q:"};
+        const e2e::ProgramResult result = e2e::run_program(e2e::built_program(c.program), run);
+        const std::string address = report::address_in(result.output);
+        EXPECT_EQ(result.output, "\r\nDevice unavailable" + std::string(c.pieces) + " at address " + address + "\r\n");
+        EXPECT_NE(address, "<no address>");
+        EXPECT_EQ(result.exit_status, 68) << c.program;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "image_tools.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace pc::fat::testing {
+
+namespace {
+
+bool on_path(const std::string& tool) {
+    return run_command("command -v " + tool + " >/dev/null 2>&1 || test -x /usr/sbin/" + tool + " || test -x /sbin/" +
+                       tool)
+               .status == 0;
+}
+
+// Writes an MBR with one FAT16 (LBA) partition from `start` to the end.
+void write_partition_table(const std::string& path, uint32_t start, uint64_t sectors) {
+    std::vector<uint8_t> mbr(512, 0);
+    uint8_t* entry = mbr.data() + 446;
+    entry[1] = 0xFE;
+    entry[2] = 0xFF;
+    entry[3] = 0xFF;
+    entry[4] = 0x0E;
+    entry[5] = 0xFE;
+    entry[6] = 0xFF;
+    entry[7] = 0xFF;
+    const auto count = static_cast<uint32_t>(sectors - start);
+    for (int i = 0; i < 4; ++i) {
+        entry[8 + i] = static_cast<uint8_t>(start >> (8 * i));
+        entry[12 + i] = static_cast<uint8_t>(count >> (8 * i));
+    }
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(reinterpret_cast<const char*>(mbr.data()), static_cast<std::streamsize>(mbr.size()));
+}
+
+}  // namespace
+
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+CommandResult run_command(const std::string& command) {
+    const std::string full = "PATH=\"$PATH:/usr/sbin:/sbin\" MTOOLS_SKIP_CHECK=1 " + command + " 2>&1";
+    CommandResult result;
+    FILE* pipe = ::popen(full.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool fat_tools_present() {
+    static const bool present = [] {
+        for (const char* tool : {"mkfs.fat", "fsck.fat", "mtype", "mcopy", "mdir", "mmd"})
+            if (!on_path(tool))
+                return false;
+        return true;
+    }();
+    return present;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fat-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ToolImage make_tool_image(const std::string& path, const std::string& mkfs_arguments, uint64_t kib,
+                          uint32_t partition_start) {
+    ToolImage image{path, uint64_t{partition_start} * 512};
+    CommandResult made;
+    if (partition_start == 0) {
+        made = run_command("mkfs.fat -C " + mkfs_arguments + " " + shell_quoted(path) + " " + std::to_string(kib));
+    } else {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+        std::filesystem::resize_file(path, kib * 1024);
+        write_partition_table(path, partition_start, kib * 2);
+        made = run_command("mkfs.fat --offset " + std::to_string(partition_start) + " " + mkfs_arguments + " " +
+                           shell_quoted(path) + " " + std::to_string(kib - partition_start / 2));
+    }
+    if (made.status != 0)
+        throw std::runtime_error("mkfs.fat failed: " + made.output);
+    return image;
+}
+
+std::string mtools_image(const ToolImage& image) {
+    return "-i " + shell_quoted(image.path + (image.offset ? "@@" + std::to_string(image.offset) : ""));
+}
+
+CommandResult check_with_fsck(const ToolImage& image, const std::string& options) {
+    if (image.offset == 0)
+        return run_command("fsck.fat " + options + " " + shell_quoted(image.path));
+    const std::string volume = image.path + ".volume";
+    const CommandResult copied = run_command("tail -c +" + std::to_string(image.offset + 1) + " " +
+                                             shell_quoted(image.path) + " > " + shell_quoted(volume));
+    if (copied.status != 0)
+        return copied;
+    CommandResult result = run_command("fsck.fat " + options + " " + shell_quoted(volume));
+    std::filesystem::remove(volume);
+    return result;
+}
+
+std::vector<uint8_t> read_host_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_host_file(const std::string& path, const std::vector<uint8_t>& data) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+long long mdir_size(const std::string& listing, const std::string& base, const std::string& extension) {
+    std::string name = base;
+    name.resize(8, ' ');
+    name += " " + extension;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, name.size(), name) != 0 || (line.size() > name.size() && line[name.size()] != ' '))
+            continue;
+        std::istringstream rest(line.substr(name.size()));
+        long long size = -1;
+        rest >> size;
+        return size;
+    }
+    return -1;
+}
+
+}  // namespace pc::fat::testing

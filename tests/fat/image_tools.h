@@ -1,0 +1,58 @@
+#pragma once
+// Real FAT tools for the tests: images made by mkfs.fat in a temporary
+// directory, and mtools and fsck.fat run on them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc::fat::testing {
+
+// Whether mkfs.fat, fsck.fat and the mtools used here can be run.
+bool fat_tools_present();
+
+struct CommandResult {
+    int status = -1;     // the exit status, -1 when the command did not exit
+    std::string output;  // standard output and standard error together
+};
+
+// Runs `command` with /bin/sh, mtools told to take images as they are.
+CommandResult run_command(const std::string& command);
+
+std::string shell_quoted(const std::string& text);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct ToolImage {
+    std::string path;
+    uint64_t offset = 0;  // bytes before the volume: the MBR and the gap after it
+};
+
+// `mkfs.fat -C ARGUMENTS PATH KIB`, or, with `partition_start` sectors, an
+// image of `kib` with an MBR whose one partition holds the volume.
+ToolImage make_tool_image(const std::string& path, const std::string& mkfs_arguments, uint64_t kib,
+                          uint32_t partition_start = 0);
+
+// "-i 'image@@offset'", the image argument of every mtools command.
+std::string mtools_image(const ToolImage& image);
+
+// fsck.fat -n on the volume (copied out of the image when it is in a partition).
+CommandResult check_with_fsck(const ToolImage& image, const std::string& options = "-n");
+
+std::vector<uint8_t> read_host_file(const std::string& path);
+void write_host_file(const std::string& path, const std::vector<uint8_t>& data);
+
+// The size that mdir lists for an 8.3 name ("DATA", "FIL"), or -1.
+long long mdir_size(const std::string& listing, const std::string& base, const std::string& extension);
+
+}  // namespace pc::fat::testing

@@ -1,0 +1,211 @@
+// Our engine and the real tools on the same images: what one writes the
+// others read, and fsck.fat finds nothing to repair.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "card_fixture.h"
+#include "image_tools.h"
+#include "pc/host/image_device.h"
+
+namespace pc::fat::testing {
+namespace {
+
+struct ToolCase {
+    const char* name;
+    const char* mkfs_arguments;
+    uint64_t kib;
+    uint32_t partition_start;
+};
+
+class ToolImages : public ::testing::TestWithParam<ToolCase> {
+protected:
+    void SetUp() override {
+        if (!fat_tools_present())
+            GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
+        const ToolCase& c = GetParam();
+        image = make_tool_image(dir.file("card.img"), c.mkfs_arguments, c.kib, c.partition_start);
+    }
+
+    std::unique_ptr<Drive> drive() {
+        host::ImageOpening opening = host::open_image(image.path, image.offset);
+        EXPECT_TRUE(opening.device) << opening.error;
+        return make_fat_drive(std::move(opening.device), [] { return test_time; });
+    }
+
+    CommandResult mtools(const std::string& command, const std::string& arguments) {
+        return run_command(command + " " + mtools_image(image) + " " + arguments);
+    }
+
+    std::vector<uint8_t> copied_out(const std::string& name) {
+        const std::string out = dir.file("out.bin");
+        std::filesystem::remove(out);
+        const CommandResult copied = mtools("mcopy -n", shell_quoted("::" + name) + " " + shell_quoted(out));
+        EXPECT_EQ(copied.status, 0) << copied.output;
+        return read_host_file(out);
+    }
+
+    void expect_clean() {
+        const CommandResult checked = check_with_fsck(image);
+        EXPECT_EQ(checked.status, 0) << checked.output;
+        EXPECT_EQ(std::count(checked.output.begin(), checked.output.end(), '\n'), 2) << checked.output;
+    }
+
+    TempDir dir;
+    ToolImage image;
+};
+
+TEST_P(ToolImages, FilesWeWriteReadBackWithMtools) {
+    const auto data = pattern(10000);
+    const auto cut = pattern(30000, 3);
+    {
+        auto d = drive();
+        auto file = d->create({"DATA.FIL"}, 0);
+        ASSERT_TRUE(file.ok());
+        ASSERT_EQ(*(*file)->write(0, data), data.size());
+        ASSERT_TRUE((*file)->close().ok());
+        auto empty = d->create({"EMPTY.FIL"}, 0);
+        ASSERT_TRUE(empty.ok());
+        ASSERT_TRUE((*empty)->close().ok());
+        auto cut_file = d->create({"CUT.FIL"}, 0);
+        ASSERT_TRUE(cut_file.ok());
+        ASSERT_EQ(*(*cut_file)->write(0, cut), cut.size());
+        ASSERT_TRUE((*cut_file)->set_size(1234).ok());
+        ASSERT_TRUE((*cut_file)->close().ok());
+        ASSERT_TRUE(d->flush().ok());
+    }
+    EXPECT_EQ(copied_out("DATA.FIL"), data);
+    EXPECT_EQ(copied_out("CUT.FIL"), std::vector<uint8_t>(cut.begin(), cut.begin() + 1234));
+    const CommandResult typed = mtools("mtype", "::CUT.FIL");
+    EXPECT_EQ(typed.output, std::string(cut.begin(), cut.begin() + 1234));
+    const CommandResult listing = mtools("mdir", "::");
+    EXPECT_EQ(mdir_size(listing.output, "DATA", "FIL"), 10000) << listing.output;
+    EXPECT_EQ(mdir_size(listing.output, "EMPTY", "FIL"), 0) << listing.output;
+    EXPECT_EQ(mdir_size(listing.output, "CUT", "FIL"), 1234) << listing.output;
+    expect_clean();
+}
+
+TEST_P(ToolImages, FilesMtoolsWroteAreFoundOpenedAndCut) {
+    const std::string source = dir.file("source.bin");
+    const auto data = pattern(7000, 5);
+    write_host_file(source, data);
+    ASSERT_EQ(mtools("mmd", "::SUB").status, 0);
+    ASSERT_EQ(mtools("mcopy", shell_quoted(source) + " ::SUB/LOG.TXT").status, 0);
+    ASSERT_EQ(mtools("mcopy", shell_quoted(source) + " ::DATA.FIL").status, 0);
+    ASSERT_EQ(mtools("mcopy", shell_quoted(source) + " '::long file name.txt'").status, 0);
+    {
+        auto d = drive();
+        auto log = d->open({"SUB", "LOG.TXT"}, OpenAccess::Read);
+        ASSERT_TRUE(log.ok());
+        std::vector<uint8_t> read(data.size());
+        EXPECT_EQ(*(*log)->read(0, read), data.size());
+        EXPECT_EQ(read, data);
+        ASSERT_TRUE((*log)->close().ok());
+        EXPECT_TRUE(d->check_directory({"SUB"}).ok());
+
+        auto cut = d->create({"DATA.FIL"}, 0);
+        ASSERT_TRUE(cut.ok());
+        ASSERT_TRUE((*cut)->close().ok());
+        auto added = d->create({"SUB", "NEW.TXT"}, 0);
+        ASSERT_TRUE(added.ok());
+        ASSERT_EQ(*(*added)->write(0, bytes_of("made here")), 9u);
+        ASSERT_TRUE((*added)->close().ok());
+        ASSERT_TRUE(d->flush().ok());
+    }
+    const CommandResult root = mtools("mdir", "::");
+    EXPECT_EQ(mdir_size(root.output, "DATA", "FIL"), 0) << root.output;
+    EXPECT_NE(root.output.find("long file name.txt"), std::string::npos) << root.output;
+    EXPECT_EQ(mtools("mtype", "::SUB/NEW.TXT").output, "made here");
+    EXPECT_EQ(copied_out("long file name.txt"), data);
+    expect_clean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ToolImages,
+                         ::testing::Values(ToolCase{"Fat12", "-F 12 -s 1", 64, 0},
+                                           ToolCase{"Fat16", "-F 16", 32 * 1024, 0},
+                                           ToolCase{"Fat32", "-F 32", 64 * 1024, 0},
+                                           ToolCase{"Fat16InMbrPartition", "-F 16", 20 * 1024, 2048}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ToolChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fat_tools_present())
+            GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
+    }
+    TempDir dir;
+};
+
+TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
+    const ToolImage image = make_tool_image(dir.file("fill.img"), "-F 12 -s 1", 64);
+    {
+        host::ImageOpening opening = host::open_image(image.path);
+        ASSERT_TRUE(opening.device);
+        auto d = make_fat_drive(std::move(opening.device), [] { return test_time; });
+        auto file = d->create({"DATA.FIL"}, 0);
+        ASSERT_TRUE(file.ok());
+        const std::vector<uint8_t> block(512, ' ');
+        while (*(*file)->write((*file)->size(), block) == block.size()) {
+        }
+        ASSERT_TRUE((*file)->close().ok());
+        ASSERT_TRUE(d->flush().ok());
+    }
+    const CommandResult listing = run_command("mdir " + mtools_image(image) + " ::");
+    EXPECT_EQ(mdir_size(listing.output, "DATA", "FIL"), 93 * 512) << listing.output;
+    const CommandResult checked = check_with_fsck(image);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("93/93 clusters"), std::string::npos) << checked.output;
+}
+
+TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
+    for (const FormatOptions& options : {fat12_card(), fat16_card(), fat32_card()}) {
+        auto card = make_card(options);
+        ASSERT_TRUE(add_directory(*card, {"SUB"}).ok());
+        ASSERT_TRUE(add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
+        ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
+        const ToolImage image{dir.file("ours.img"), 0};
+        write_host_file(image.path, card->bytes());
+        const CommandResult checked = check_with_fsck(image);
+        EXPECT_EQ(checked.status, 0) << checked.output;
+        EXPECT_EQ(std::count(checked.output.begin(), checked.output.end(), '\n'), 2) << checked.output;
+        EXPECT_EQ(run_command("mtype " + mtools_image(image) + " ::SUB/A.TXT").output, "inside");
+        const CommandResult listing = run_command("mdir " + mtools_image(image) + " ::");
+        EXPECT_EQ(mdir_size(listing.output, "DATA", "FIL"), 3000) << listing.output;
+    }
+}
+
+// A power cut in the middle of a fill, then fsck.fat -a: the other files
+// are untouched and the volume is clean again.
+TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
+    const ToolImage image = make_tool_image(dir.file("cut.img"), "-F 32", 64 * 1024);
+    const std::string source = dir.file("other.bin");
+    write_host_file(source, pattern(5000, 2));
+    ASSERT_EQ(run_command("mcopy " + mtools_image(image) + " " + shell_quoted(source) + " ::OTHER.BIN").status, 0);
+    const ToolImage snapshot{dir.file("snapshot.img"), 0};
+    {
+        host::ImageOpening opening = host::open_image(image.path);
+        ASSERT_TRUE(opening.device);
+        auto d = make_fat_drive(std::move(opening.device), [] { return test_time; });
+        auto file = d->create({"DATA.FIL"}, 0);
+        ASSERT_TRUE(file.ok());
+        const std::vector<uint8_t> block(512, ' ');
+        for (int i = 0; i < 30000; ++i)
+            ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
+        std::filesystem::copy_file(image.path, snapshot.path);
+    }
+    const CommandResult repaired = check_with_fsck(snapshot, "-a");
+    EXPECT_LE(repaired.status, 1) << repaired.output;
+    const CommandResult checked = check_with_fsck(snapshot);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_EQ(read_host_file(source),
+              [&] {
+                  const std::string out = dir.file("out.bin");
+                  run_command("mcopy -n " + mtools_image(snapshot) + " ::OTHER.BIN " + shell_quoted(out));
+                  return read_host_file(out);
+              }());
+}
+
+}  // namespace
+}  // namespace pc::fat::testing

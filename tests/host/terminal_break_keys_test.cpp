@@ -1,0 +1,36 @@
+#include "pc/host/break_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace pc::host {
+namespace {
+
+void users_handler(int) {}
+
+sighandler_t disposition(int signal) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+TEST(BreakKeys, IgnoredForTheRunAndTheUsersDispositionsPutBack) {
+    const int signals[] = {SIGINT, SIGQUIT, SIGPIPE};
+    const sighandler_t users[] = {users_handler, SIG_DFL, users_handler};
+    sighandler_t before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = signal(signals[i], users[i]);
+    {
+        BreakKeysIgnored break_keys;
+        for (int sig : signals)
+            EXPECT_EQ(disposition(sig), SIG_IGN) << "signal " << sig;
+        raise(SIGINT);
+        raise(SIGQUIT);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(disposition(signals[i]), users[i]) << "signal " << signals[i];
+        signal(signals[i], before[i]);
+    }
+}
+
+}  // namespace
+}  // namespace pc::host
