@@ -133,7 +133,8 @@ void Runtime::close_files_reporting_failures() {
     }
 }
 
-void Runtime::orderly_end() {
+void Runtime::orderly_end(Site site) {
+    failures_.enter_statement(site);
     failures_.clear();
     trap_running_ = true;
     close_files_reporting_failures();

@@ -43,7 +43,7 @@ public:
     bool trap_takes(const Failure& failure);
     uint16_t failure_number() const { return failures_.number(); }
 
-    [[noreturn]] void orderly_end();
+    [[noreturn]] void orderly_end(Site site = Site::current());
 
     // --- for run_program
     void start_up();

@@ -207,12 +207,15 @@ DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
     Request request{0x47};
     const int index = drive == 0 ? setup_.default_drive : drive - 1;
     request.drive = index < 26 ? index : -1;
-    if (std::optional<IoError> injected = intercept(request))
-        return unexpected(refuse(request, *injected));
-    if (index >= 26 || !setup_.drives[index])
-        return unexpected(refuse(request, IoError::dos(DosError::InvalidDrive)));
-    answer(request, "ok \\" + setup_.current_directories[index]);
-    return setup_.current_directories[index];
+    auto result = serve<std::string>(request, [&]() -> IoResult<std::string> {
+        if (index >= 26 || !setup_.drives[index])
+            return unexpected(IoError::dos(DosError::InvalidDrive));
+        return setup_.current_directories[index];
+    }, std::string{});
+    if (!result)
+        return unexpected(refuse(request, result.error()));
+    answer(request, "ok \\" + *result);
+    return *result;
 }
 
 Expected<ResolvedPath, DosError> Dos::resolve(std::string_view path) {

@@ -48,6 +48,9 @@ TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneS
     std::ofstream out(file("script"));
     out << "stty -g > " << dir << "/modes_before\n"
         << "unset $(compgen -e | grep '^DOSDRIVE_')\n"
+        // A break key reaches the script too: it waits for the program,
+        // whose own dispositions stay the defaults, and goes on.
+        << "trap : INT QUIT\n"
         << script.prelude << "\n"
         << script.environment << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << dir << "/pid "
         << shell_quoted(built_program(script.program)) << " "

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
 #include "front/program.h"
 #include "front/runtime.h"
 #include "pc/sim/sim_pc.h"

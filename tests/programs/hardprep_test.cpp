@@ -297,6 +297,16 @@ TEST(Hardprep, AWriteProtectedCardRefusesTheCreateOrTheCutOff) {
     }
 }
 
+TEST(Hardprep, ACardPulledBeforeTheFirstRequestIsNotReady) {
+    SimPc pc = redirected();
+    pc.insert_card('E', cards::fresh());
+    pc.plan.faults = {Fault::card_removed(1)};
+    Outcome result = run(pc);
+    EXPECT_EQ(result.status, 71);
+    expect_report(result.output, "Disk not ready");
+    EXPECT_EQ(result.trace[3], "47h drive E -> critical 02h disk");
+}
+
 TEST(Hardprep, AMissingCardIsNotReady) {
     SimPc pc = redirected();
     auto card = pc.insert_card('E', cards::fresh());

@@ -1,0 +1,122 @@
+// The failure report and the key prompt at the console, in a real
+// terminal: the report goes through direct console output (the teletype),
+// the prompt waits for a key typed after it, and the shell gets its
+// terminal back as it was, also when a signal ends the wait.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/tmux_pane.h"
+#include "tests/e2e/tmux_screen.h"
+
+namespace e2e {
+namespace {
+
+constexpr int columns = 80;
+constexpr int rows = 25;
+constexpr int device_unavailable = 68;
+const std::string prompt = "Hit any key to return to system";
+
+class ReportInTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_tool("tmux"))
+            GTEST_SKIP() << "tmux is needed";
+    }
+    // E: has no mapping; a mapping of another letter keeps the mtools
+    // configuration out of the drive map.
+    PaneScript unmapped_drive(const std::string& program, const std::string& prelude) {
+        PaneScript script;
+        script.prelude = prelude;
+        script.environment = "DOSDRIVE_Z=" + shell_quoted(scratch.path());
+        script.program = program;
+        script.arguments = "E:";
+        return script;
+    }
+    // The report's line, whose address the build decides, read off the screen.
+    static std::string report_line(const std::vector<std::string>& screen, const std::string& module) {
+        std::string all;
+        for (const std::string& row : screen)
+            all += row;
+        std::smatch found;
+        const std::regex line("Device unavailable in (line No line number in )?module " + module +
+                              " at address [0-9A-F]{4}:[0-9A-F]{4}");
+        return std::regex_search(all, found, line) ? found.str() : "(no report on the screen)";
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(ReportInTmux, AKeyTypedBeforeThePromptDoesNotEndItOneTypedAfterDoes) {
+    TmuxPane pane(scratch, columns, rows,
+                  unmapped_drive("sramprep", TmuxPane::rows_above(13) + "\n" + TmuxPane::pause_for_typing_ahead()));
+    ASSERT_TRUE(wait_until([&] { return pane.prelude_done(); }));
+    pane.send_keys("x");
+    ASSERT_TRUE(wait_until([&] { return pane.waiting_input() > 0; })) << "the key typed ahead did not arrive";
+    pane.go_on();
+
+    ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
+    EXPECT_FALSE(pane.exit_status()) << "the key typed ahead ended the prompt";
+    const std::vector<std::string> at_prompt = pane.screen();
+    pane.send_keys("y");
+    ASSERT_TRUE(pane.wait_for_end()) << "the key did not end the prompt";
+    EXPECT_EQ(pane.exit_status(), device_unavailable);
+
+    ExpectedScreen expected(columns, rows);
+    expected.rows_above(13);
+    expected.teletype("\r\n" + report_line(at_prompt, "SRAMPREP") + "\r\n");
+    expected.teletype("\r\n" + prompt);
+    EXPECT_EQ(at_prompt, expected.rows());
+    expected.teletype("\r\n");
+    expect_screen(pane.screen(), pane.cursor_x(), pane.cursor_y(), expected);
+    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(pane.modes_after(), pane.modes_before());
+}
+
+TEST_F(ReportInTmux, CtrlCIsAKeyAtThePrompt) {
+    TmuxPane pane(scratch, columns, rows, unmapped_drive("hardprep", TmuxPane::rows_above(3)));
+    ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
+    pane.send_keys("C-c");
+    ASSERT_TRUE(pane.wait_for_end()) << "Ctrl-C did not end the prompt";
+    EXPECT_EQ(pane.exit_status(), device_unavailable);
+    EXPECT_EQ(pane.modes_after(), pane.modes_before());
+    const std::vector<std::string> shown = pane.screen();
+
+    ExpectedScreen expected(columns, rows);
+    expected.rows_above(3);
+    expected.teletype("\r\n" + report_line(shown, "HARDPREP") + "\r\n\r\n" + prompt + "\r\n");
+    expect_screen(shown, pane.cursor_x(), pane.cursor_y(), expected);
+}
+
+// On the last row, direct console output scrolls the whole screen: the
+// last row's text moves up with the rest. Input from elsewhere: no prompt.
+TEST_F(ReportInTmux, OnTheLastRowTheWholeScreenScrolls) {
+    PaneScript script = unmapped_drive("hardprep", TmuxPane::rows_above(rows) + "; printf 'bottom\\r'");
+    script.redirections = "< /dev/null";
+    TmuxPane pane(scratch, columns, rows, script);
+    ASSERT_TRUE(pane.wait_for_end());
+    EXPECT_EQ(pane.exit_status(), device_unavailable);
+    const std::vector<std::string> shown = pane.screen();
+
+    ExpectedScreen expected(columns, rows);
+    expected.rows_above(rows);
+    expected.put(rows, "bottom");
+    expected.teletype("\r\n" + report_line(shown, "HARDPREP") + "\r\n");
+    expect_screen(shown, pane.cursor_x(), pane.cursor_y(), expected);
+    EXPECT_EQ(pane.modes_after(), pane.modes_before());
+}
+
+TEST_F(ReportInTmux, ASignalThatEndsTheWaitGivesTheTerminalBack) {
+    TmuxPane pane(scratch, columns, rows, unmapped_drive("sramprep", ""));
+    ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
+    ASSERT_EQ(kill(*pane.program_pid(), SIGTERM), 0);
+    ASSERT_TRUE(pane.wait_for_end());
+    EXPECT_EQ(pane.exit_status(), 128 + SIGTERM);
+    EXPECT_EQ(pane.modes_after(), pane.modes_before());
+    EXPECT_TRUE(pane.cursor_visible());
+}
+
+}  // namespace
+}  // namespace e2e
