@@ -47,7 +47,7 @@ uint16_t statement_offset(const std::source_location& site) {
 
 void Failures::raise(uint8_t number) {
     number_ = number;
-    throw Failure{number, StatementAddress{segment_, offset_}};
+    throw Failure{number, StatementAddress{segment_, statement_offset(site_)}};
 }
 
 }  // namespace front

@@ -58,8 +58,9 @@ public:
     uint16_t number() const { return number_; }
     void clear() { number_ = 0; }
 
-    // Marks the start of an operation called from the program's statement at `site`.
-    void enter_statement(const std::source_location& site) { offset_ = statement_offset(site); }
+    // Marks the start of an operation called from the program's statement
+    // at `site`; its address is worked out only when a failure needs it.
+    void enter_statement(const std::source_location& site) { site_ = site; }
 
     // Sets the failure number and leaves the statement; never returns.
     [[noreturn]] void raise(uint8_t number);
@@ -67,7 +68,7 @@ public:
 private:
     uint16_t segment_;
     uint16_t number_ = 0;
-    uint16_t offset_ = 0;
+    std::source_location site_{};
 };
 
 }  // namespace front
