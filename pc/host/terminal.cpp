@@ -90,7 +90,10 @@ std::optional<CursorReport> Terminal::cursor_position(std::chrono::milliseconds 
         const int left = milliseconds_until(deadline);
         if (left == 0 || !ready(fd(), POLLIN, left))
             break;
-        input += read_available(fd());
+        const std::string more = read_available(fd());
+        if (more.empty())
+            break;  // a terminal that cannot be read gives no answer
+        input += more;
         report = find_cursor_report(input);
     }
     set_modes(*saved);

@@ -23,7 +23,8 @@ namespace pc::host {
 class TerminalView final : public ScreenObserver {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    static constexpr std::chrono::milliseconds frame_interval{33};
+    // At most 30 frames a second.
+    static constexpr std::chrono::microseconds frame_interval{1'000'000 / 30};
 
     TerminalView(TextScreen& screen, TerminalSink& sink, Clock clock = std::chrono::steady_clock::now);
     ~TerminalView() override;

@@ -42,8 +42,7 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneScript& script)
-    : scratch_(scratch), socket_("cardprep-" + std::to_string(getpid()) + "-" + scratch.path().substr(scratch.path().rfind('-') + 1)),
-      columns_(columns) {
+    : scratch_(scratch), socket_(scratch / "tmux.socket"), columns_(columns) {
     const std::string dir = shell_quoted(scratch.path());
     std::ofstream out(file("script"));
     out << "stty -g > " << dir << "/modes_before\n"
@@ -67,7 +66,7 @@ TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneS
 TmuxPane::~TmuxPane() { tmux("kill-server"); }
 
 std::string TmuxPane::tmux(const std::string& arguments) const {
-    return shell("tmux -L " + socket_ + " -f /dev/null " + arguments).output;
+    return shell("tmux -S " + shell_quoted(socket_) + " -f /dev/null " + arguments).output;
 }
 
 std::string TmuxPane::file(const std::string& name) const { return scratch_ / name; }

@@ -1,10 +1,10 @@
 #pragma once
 // A built program in a real terminal: a tmux server of the test's own
-// (private socket, no configuration) with one pane of a fixed size, in
-// which bash runs a script around the program: the terminal's modes are
-// recorded before and after, a prelude puts the cursor where the test
-// wants it, and after the program nothing more is written, so that the
-// screen and cursor read afterwards are the program's.
+// (its socket in the scratch directory, no configuration) with one pane of
+// a fixed size, in which bash runs a script around the program: the
+// terminal's modes are recorded before and after, a prelude puts the
+// cursor where the test wants it, and after the program nothing more is
+// written, so that the screen and cursor read afterwards are the program's.
 
 #include <chrono>
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct UsageCase {
     int columns;
     bool on_last_row;  // else in the middle of the screen
 };
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.program << " at " << c.columns << " columns" << (c.on_last_row ? ", on the last row" : "");
+}
 
 std::string name_of(const ::testing::TestParamInfo<UsageCase>& info) {
     return info.param.program + "_" + std::to_string(info.param.columns) + (info.param.on_last_row ? "_last_row" : "_middle");

@@ -157,8 +157,8 @@ TEST(TerminalView, RewritesInPlaceCostAFewFramesAndEndExact) {
             screen.write_cell(10, 14 + static_cast<int>(i), Cell{static_cast<uint8_t>(item[i]), 0x07});
         screen.set_cursor({10, 14 + static_cast<int>(item.size())});
     }
-    const int frames_per_second = 1000 / static_cast<int>(TerminalView::frame_interval.count());
-    EXPECT_LE(terminal.frames(), frames_per_second + 2);
+    const auto frames_per_second = std::chrono::seconds(1) / TerminalView::frame_interval;
+    EXPECT_LE(terminal.frames(), frames_per_second + 1);
     EXPECT_LE(terminal.bytes(), static_cast<size_t>(terminal.frames()) * 40);
     screen.set_cursor_shape({6, 7});
     view.finish();
