@@ -76,30 +76,32 @@ bool fits_fixed_notation(int digit_count, int exponent) {
     return exponent >= -significant_digits && digit_count + exponent <= significant_digits;
 }
 
+// Built by appending: GCC 12 at -O3 misjudges "literal + temporary" here.
 std::string fixed_notation(const std::string& digits, int exponent) {
     const int n = static_cast<int>(digits.size());
+    std::string text;
     if (exponent >= 0) {
-        return digits + std::string(static_cast<size_t>(exponent), '0');
-    }
-    if (exponent > -n) {
+        text = digits;
+        text.append(static_cast<size_t>(exponent), '0');
+    } else if (exponent > -n) {
         const auto point = static_cast<size_t>(n + exponent);
-        return digits.substr(0, point) + "." + digits.substr(point);
+        text.append(digits, 0, point).append(1, '.').append(digits, point);
+    } else {
+        text.append(1, '.').append(static_cast<size_t>(-exponent - n), '0').append(digits);
     }
-    return "." + std::string(static_cast<size_t>(-exponent - n), '0') + digits;
+    return text;
 }
 
 std::string exponent_notation(const std::string& digits, int exponent) {
     const int power = exponent + static_cast<int>(digits.size()) - 1;
-    std::string text = digits.substr(0, 1);
-    if (digits.size() > 1) {
-        text += "." + digits.substr(1);
-    }
-    text += power >= 0 ? "E+" : "E-";
+    std::string text(1, digits[0]);
+    if (digits.size() > 1)
+        text.append(1, '.').append(digits, 1);
+    text.append(power >= 0 ? "E+" : "E-");
     const int size = std::abs(power);
-    if (size < 10) {
-        text += '0';
-    }
-    return text + std::to_string(size);
+    if (size < 10)
+        text.append(1, '0');
+    return text.append(std::to_string(size));
 }
 
 std::string magnitude_text(float magnitude) {
