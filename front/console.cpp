@@ -69,6 +69,13 @@ void Console::line_end() {
         return;
     }
     touch_display();
+    advance_row();
+    place_system_cursor();
+}
+
+// Column 1 of the next row; at the bottom of the text window (or below it)
+// the window scrolls instead.
+void Console::advance_row() {
     column_ = 1;
     if (row_ >= rows_ - 1) {
         row_ = rows_ - 1;
@@ -76,7 +83,6 @@ void Console::line_end() {
     } else {
         ++row_;
     }
-    place_system_cursor();
 }
 
 void Console::apply_fit_rule(size_t length) {
@@ -96,15 +102,8 @@ void Console::write_item(std::string_view item) {
     }
     touch_display();
     for (char ch : item) {
-        if (column_ > width_) {
-            column_ = 1;
-            if (row_ >= rows_ - 1) {
-                row_ = rows_ - 1;
-                scroll_window();
-            } else {
-                ++row_;
-            }
-        }
+        if (column_ > width_)
+            advance_row();
         bios_.store_cell({row_ - 1, column_ - 1}, pc::Cell{static_cast<uint8_t>(ch), normal_attribute});
         ++column_;
     }

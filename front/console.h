@@ -47,6 +47,7 @@ private:
     void write_item(std::string_view item);
     void apply_fit_rule(size_t length);
     void line_end();
+    void advance_row();
     void scroll_window();
     void touch_display();
     void place_system_cursor();

@@ -10,37 +10,10 @@
 
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
+#include "tests/programs/usage_screens.h"
 
 namespace e2e {
 namespace {
-
-const std::vector<std::string> sramprep_usage = {
-    "The purpose of SRAMPREP.EXE is to fill the RAM Card Memory with",
-    "a DOS file which will be overwritten with data when the RAM Card",
-    "Memory is subsequently used for data collection in a QUILLON computer.",
-    "",
-    "Usage is SRAMPREP x: where x is the drive letter of a PCMCIA Card Memory",
-    "For example:  SRAMPREP E:",
-    "",
-    "Only use with a RAM Card Memory, or your hard disk will be filled! ",
-    "",
-    "Before using this routine format the RAM Card Memory, but do NOT",
-    "add a volume label when requested, just press return.",
-};
-
-const std::vector<std::string> hardprep_usage = {
-    "The purpose of HARDPREP.EXE is to put an empty DOS file on to a PCMCIA-ATA",
-    "hard disk or +5V flash card. The file will be expanded as data is written",
-    "to the disk in a QUILLON based data logger module.",
-    "",
-    "Usage is HARDPREP x: where x is the drive letter of a PCMCIA-ATA hard disk",
-    "or +5V flash card. For example:  HARDPREP E:",
-    "",
-    "There is a different file SRAMPREP.EXE for RAM Card Memory.",
-    "",
-    "Before using this routine format the disk, but do NOT",
-    "add a volume label when requested, just press return.",
-};
 
 constexpr int rows = 25;
 
@@ -82,7 +55,7 @@ TEST_P(UsageInTmux, ScreenCellByCell) {
     expected.rows_above(start_row);
     if (c.on_last_row)
         expected.put(rows, "bottom");
-    expected.console_lines(c.program == "sramprep" ? sramprep_usage : hardprep_usage);
+    expected.console_lines(c.program == "sramprep" ? usage_screens::sramprep : usage_screens::hardprep);
     expect_screen(pane.screen(), pane.cursor_x(), pane.cursor_y(), expected);
     EXPECT_TRUE(pane.cursor_visible());
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
