@@ -18,13 +18,13 @@ private:
     Failures& failures_;
 };
 
-// An overflow trap inside a console or file operation is an illegal
-// function call; in the program's own statements it is an overflow.
+// The console and file operations of this platform never trap on
+// overflow, so an overflow fault always comes from the program's own
+// statements.
 class OverflowHandler final : public pc::InterruptHandler {
 public:
     explicit OverflowHandler(Failures& failures) : failures_(failures) {}
-    void fault() override { failures_.raise(inside_operation ? failure::IllegalFunctionCall : failure::Overflow); }
-    bool inside_operation = false;
+    void fault() override { failures_.raise(failure::Overflow); }
 
 private:
     Failures& failures_;
