@@ -68,11 +68,6 @@ Dos::Dos(DosSetup setup) : setup_(std::move(setup)) {
 
 Dos::~Dos() = default;
 
-void Dos::answer(const Request& request, const std::string& text) {
-    if (setup_.monitor)
-        setup_.monitor->answered(request, text);
-}
-
 std::optional<IoError> Dos::intercept(const Request& request) {
     return setup_.monitor ? setup_.monitor->before(request) : std::nullopt;
 }
@@ -81,7 +76,7 @@ DosError Dos::refuse(const Request& request, const IoError& error) {
     // A critical error that the handler failed answers as DOS 3.3's "Fail".
     const DosError code = error.is_device() ? DosError::FailOnInt24 : error.code;
     last_error_ = extended_error_for(error.extended);
-    answer(request, describe_error(code));
+    answer(request, [code] { return describe_error(code); });
     return code;
 }
 
@@ -136,7 +131,9 @@ IoResult<T> Dos::serve(const Request& request, std::optional<IoError> injected, 
 
 DosVersion Dos::get_version() {
     Request request{0x30};
-    answer(request, std::to_string(setup_.version.major) + "." + std::to_string(setup_.version.minor));
+    answer(request, [this] {
+        return std::to_string(setup_.version.major) + "." + std::to_string(setup_.version.minor);
+    });
     return setup_.version;
 }
 
@@ -189,7 +186,7 @@ void Dos::direct_console_output(uint8_t ch) {
     request.count = 1;
     // Function 06h reports nothing back, a device error included.
     (void)handles_[1]->stream->write(std::span<const uint8_t>(&ch, 1));
-    answer(request, hex2(ch));
+    answer(request, [ch] { return hex2(ch); });
 }
 
 uint8_t Dos::flush_and_read_key() {
@@ -199,7 +196,7 @@ uint8_t Dos::flush_and_read_key() {
         setup_.keyboard->discard_waiting();
         key = setup_.keyboard->read_key();
     }
-    answer(request, "key " + hex2(key));
+    answer(request, [key] { return "key " + hex2(key); });
     return key;
 }
 
@@ -214,7 +211,7 @@ DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
     }, std::string{});
     if (!result)
         return unexpected(refuse(request, result.error()));
-    answer(request, "ok \\" + *result);
+    answer(request, [&result] { return "ok \\" + *result; });
     return *result;
 }
 
@@ -267,7 +264,7 @@ DosResult<uint16_t> Dos::open(std::string_view path, uint8_t access) {
     handles_[handle]->file = std::move(*result);
     handles_[handle]->drive = resolved->drive;
     handles_[handle]->access = mode;
-    answer(request, "ok handle " + std::to_string(handle));
+    answer(request, [handle] { return "ok handle " + std::to_string(handle); });
     return static_cast<uint16_t>(handle);
 }
 
@@ -295,7 +292,7 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
     handles_[handle]->file = std::move(*result);
     handles_[handle]->drive = resolved->drive;
     handles_[handle]->access = OpenAccess::ReadWrite;
-    answer(request, "ok handle " + std::to_string(handle));
+    answer(request, [handle] { return "ok handle " + std::to_string(handle); });
     return static_cast<uint16_t>(handle);
 }
 
@@ -350,7 +347,7 @@ DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
         entry->position += *result;
         entry->written = true;
     }
-    answer(request, "ok " + std::to_string(*result));
+    answer(request, [&result] { return "ok " + std::to_string(*result); });
     return static_cast<uint16_t>(*result);
 }
 
@@ -371,7 +368,7 @@ DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
         return unexpected(refuse(request, result.error()));
     if (entry->file)
         entry->position = *result;
-    answer(request, "ok " + std::to_string(*result));
+    answer(request, [&result] { return "ok " + std::to_string(*result); });
     return *result;
 }
 
@@ -387,7 +384,7 @@ DosResult<uint16_t> Dos::get_device_info(uint16_t handle) {
                               ? entry->stream->device_info()
                               : static_cast<uint16_t>(device_info::disk_file(static_cast<uint8_t>(entry->drive)) |
                                                       (entry->written ? 0 : device_info::NotEof));
-    answer(request, "ok " + hex2(info >> 8).substr(0, 2) + hex2(info));
+    answer(request, [info] { return "ok " + hex2(info >> 8).substr(0, 2) + hex2(info); });
     return info;
 }
 
@@ -397,7 +394,7 @@ ExtendedError Dos::get_extended_error() {
         answer(request, "unsupported");
         return ExtendedError{};
     }
-    answer(request, hex2(static_cast<unsigned>(last_error_.code)));
+    answer(request, [this] { return hex2(static_cast<unsigned>(last_error_.code)); });
     return last_error_;
 }
 

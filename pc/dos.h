@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "pc/device_error.h"
@@ -105,7 +106,18 @@ private:
     IoResult<T> serve(const Request& request, std::optional<IoError> injected, Operation&& operation, T ignored);
     std::optional<IoError> intercept(const Request& request);
     CriticalError critical_for(const Request& request, const IoError& error) const;
-    void answer(const Request& request, const std::string& text);
+    // The monitor, when one is plugged in, hears how the request was
+    // answered. `text` is a string or a function that makes one, called
+    // only for the monitor: without one, a request formats nothing.
+    template <class Text>
+    void answer(const Request& request, Text&& text) {
+        if (!setup_.monitor)
+            return;
+        if constexpr (std::is_invocable_v<Text>)
+            setup_.monitor->answered(request, text());
+        else
+            setup_.monitor->answered(request, std::string(text));
+    }
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
     HandleEntry* file_entry(uint16_t handle);

@@ -25,7 +25,10 @@ public:
     // Read or write `data.size() / sector_size` sectors starting at `first`.
     virtual SectorStatus read(uint64_t first, std::span<uint8_t> data) = 0;
     virtual SectorStatus write(uint64_t first, std::span<const uint8_t> data) = 0;
-    // Make written sectors durable (fsync for files and devices).
+    // Hand writes that a device holds back to the medium, and report how
+    // they went; nothing to do for a device that writes at once.
+    virtual SectorStatus flush() { return SectorStatus::Ok; }
+    // Make written sectors durable (fsync for files and devices); flushes first.
     virtual SectorStatus sync() = 0;
 };
 

@@ -25,6 +25,7 @@ public:
     bool read_only() const override { return device_.read_only(); }
     SectorStatus read(uint64_t first, std::span<uint8_t> data) override { return device_.read(first, data); }
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override { return device_.write(first, data); }
+    SectorStatus flush() override { return device_.flush(); }
     SectorStatus sync() override { return device_.sync(); }
 
 private:

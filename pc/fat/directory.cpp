@@ -148,7 +148,11 @@ IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
     if (IoStatus read = volume.io().read(place.sector, data); !read)
         return read;
     std::memcpy(data.data() + place.slot * sizeof(DirEntry), &entry, sizeof entry);
-    return volume.io().write(place.sector, data);
+    if (IoStatus written = volume.io().write(place.sector, data); !written)
+        return written;
+    // An entry records a file's state: it goes out now, after all that was
+    // written before it, and the request that wrote it hears how that went.
+    return volume.io().flush();
 }
 
 IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster) {

@@ -63,6 +63,8 @@ using DirectorySectorVisitor = std::function<bool(uint32_t sector, std::span<con
 IoStatus walk_directory(Volume& volume, DirectoryRef directory, const DirectorySectorVisitor& visit,
                         uint32_t* last_cluster = nullptr);
 
+// Writes one entry in place, then hands it and all written before it to
+// the medium (SectorDevice::flush).
 IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry);
 
 // Appends a zeroed cluster to the directory chain ending at `last_cluster`;

@@ -179,44 +179,61 @@ IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {
     return done;
 }
 
+// The entry lets go of the clusters before the FAT frees them, and the
+// freed clusters reach the medium at once: a cut at any moment leaves the
+// old chain whole, or at worst clusters that nothing claims. A chain freed
+// only in the FAT cache could be written out (by a disk reset, or before
+// the clusters are taken again) while the old entry still points into it.
 IoStatus FatFile::shrink(uint32_t length) {
     Volume& volume = *volume_;
     const uint32_t keep = static_cast<uint32_t>((static_cast<uint64_t>(length) + volume.geometry().cluster_bytes() - 1) /
                                                 volume.geometry().cluster_bytes());
-    if (keep < chain_.length) {
-        uint32_t released_from = first_cluster_;
-        uint32_t last = 0;
-        if (keep > 0) {
-            IoResult<uint32_t> kept_last = cluster_at(keep - 1);
-            if (!kept_last)
-                return unexpected(kept_last.error());
-            last = *kept_last;
-            IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), volume.geometry(), last);
-            if (!next)
-                return unexpected(next.error());
-            if (!*next)
-                return unexpected(corrupt_volume());
-            released_from = **next;
-            // The tail is checked before the chain is cut, and cut before it is freed.
-            IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from);
-            if (!tail)
-                return unexpected(tail.error());
-            if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
-                return cut;
-        }
-        IoResult<uint32_t> freed = free_chain(volume.fat(), volume.geometry(), released_from);
-        if (!freed)
-            return unexpected(freed.error());
-        volume.allocator().released(*freed);
-        if (keep == 0)
-            first_cluster_ = 0;
-        chain_ = ChainExtent{keep, last};
-        if (cursor_.index >= keep)
-            cursor_ = Cursor{};
+    if (keep >= chain_.length) {
+        size_ = length;
+        modified_ = true;
+        return Done{};
     }
+    uint32_t released_from = first_cluster_;
+    uint32_t last = 0;
+    if (keep > 0) {
+        IoResult<uint32_t> kept_last = cluster_at(keep - 1);
+        if (!kept_last)
+            return unexpected(kept_last.error());
+        last = *kept_last;
+        IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), volume.geometry(), last);
+        if (!next)
+            return unexpected(next.error());
+        if (!*next)
+            return unexpected(corrupt_volume());
+        released_from = **next;
+    }
+    // The tail is checked before anything is written.
+    if (IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from); !tail)
+        return unexpected(tail.error());
+    // The entry never points at links that are only in the cache.
+    if (IoStatus flushed = volume.flush_metadata(); !flushed)
+        return flushed;
+    const uint32_t old_size = size_;
+    const uint32_t old_first = first_cluster_;
     size_ = length;
-    modified_ = true;
-    return Done{};
+    first_cluster_ = keep == 0 ? 0 : first_cluster_;
+    if (IoStatus recorded = record_entry(); !recorded) {
+        size_ = old_size;
+        first_cluster_ = old_first;
+        return recorded;
+    }
+    chain_ = ChainExtent{keep, last};
+    if (cursor_.index >= keep)
+        cursor_ = Cursor{};
+    if (keep > 0) {
+        if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
+            return cut;
+    }
+    IoResult<uint32_t> freed = free_chain(volume.fat(), volume.geometry(), released_from);
+    if (!freed)
+        return unexpected(freed.error());
+    volume.allocator().released(*freed);
+    return volume.flush_metadata();
 }
 
 IoStatus FatFile::set_size(uint32_t length) {
@@ -233,14 +250,7 @@ IoStatus FatFile::set_size(uint32_t length) {
     return Done{};
 }
 
-IoStatus FatFile::close() {
-    // The FAT goes out at every close: a create may have freed a chain.
-    if (!modified_)
-        return volume_->flush_metadata();
-    if (IoStatus writable = volume_->io().require_writable(); !writable)
-        return writable;
-    if (IoStatus flushed = volume_->flush_metadata(); !flushed)
-        return flushed;
+IoStatus FatFile::record_entry() {
     DirEntry entry = entry_;
     entry.file_size.set(size_);
     entry.set_first_cluster(first_cluster_);
@@ -251,6 +261,17 @@ IoStatus FatFile::close() {
     entry_ = entry;
     modified_ = false;
     return Done{};
+}
+
+IoStatus FatFile::close() {
+    // The FAT goes out at every close: a create may have freed a chain.
+    if (!modified_)
+        return volume_->flush_metadata();
+    if (IoStatus writable = volume_->io().require_writable(); !writable)
+        return writable;
+    if (IoStatus flushed = volume_->flush_metadata(); !flushed)
+        return flushed;
+    return record_entry();
 }
 
 }  // namespace pc::fat

@@ -2,8 +2,10 @@
 // An open file on a FAT volume. It keeps its chain's length and last
 // cluster, so that appending costs O(1) per cluster, and a cursor into the
 // chain for sequential access elsewhere. The directory entry is written at
-// close, after the data and the FAT: a fill cut short by a power loss leaves
-// only lost clusters or a short size for a checker to repair.
+// close, after the data and the FAT; a file cut shorter has its entry
+// written first and its freed clusters at once. A fill cut short by a
+// power loss thus leaves only lost clusters or a short size for a checker
+// to repair.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,8 @@ private:
     IoResult<uint32_t> write_zeros(uint32_t offset, uint32_t count);
     IoStatus write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data);
     IoStatus shrink(uint32_t length);
+    // Writes the directory entry as the file stands now.
+    IoStatus record_entry();
 
     std::shared_ptr<Volume> volume_;
     DosClock clock_;

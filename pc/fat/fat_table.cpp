@@ -5,6 +5,10 @@
 namespace pc::fat {
 
 IoResult<FatTable::Slot*> FatTable::load(uint32_t index) {
+    if (recent_ && recent_index_ == index) {
+        recent_->last_use = ++clock_;
+        return recent_;
+    }
     auto found = slots_.find(index);
     if (found == slots_.end()) {
         if (IoStatus room = make_room(); !room)
@@ -20,7 +24,9 @@ IoResult<FatTable::Slot*> FatTable::load(uint32_t index) {
         found = slots_.emplace(index, slot).first;
     }
     found->second.last_use = ++clock_;
-    return &found->second;
+    recent_ = &found->second;
+    recent_index_ = index;
+    return recent_;
 }
 
 IoStatus FatTable::make_room() {
@@ -33,6 +39,8 @@ IoStatus FatTable::make_room() {
         if (IoStatus written = write_back(oldest->first, oldest->second); !written)
             return written;
     }
+    if (&oldest->second == recent_)
+        recent_ = nullptr;
     slots_.erase(oldest);
     return Done{};
 }
@@ -46,33 +54,26 @@ IoStatus FatTable::write_back(uint32_t index, Slot& slot) {
     return Done{};
 }
 
-IoResult<uint8_t> FatTable::byte_at(uint32_t offset) {
-    IoResult<Slot*> slot = load(offset / 512);
-    if (!slot)
-        return unexpected(slot.error());
-    return (*slot)->data[offset % 512];
-}
-
-IoStatus FatTable::set_byte(uint32_t offset, uint8_t value) {
-    IoResult<Slot*> slot = load(offset / 512);
-    if (!slot)
-        return unexpected(slot.error());
-    if ((*slot)->data[offset % 512] != value) {
-        (*slot)->data[offset % 512] = value;
-        (*slot)->dirty = true;
-    }
-    return Done{};
+// The cached sector that holds FAT byte `offset`, where `held` holds the
+// byte before it: an entry's bytes are visited in order, and only a FAT12
+// entry can run into the next sector.
+IoResult<FatTable::Slot*> FatTable::sector_for(uint32_t offset, Slot* held) {
+    if (held && offset % 512 != 0)
+        return held;
+    return load(offset / 512);
 }
 
 IoResult<uint32_t> FatTable::get(uint32_t cluster) {
     const uint32_t offset = geometry_.entry_offset(cluster);
     const uint32_t width = geometry_.entry_bytes();
     uint32_t raw = 0;
+    Slot* slot = nullptr;
     for (uint32_t i = 0; i < width; ++i) {
-        IoResult<uint8_t> byte = byte_at(offset + i);
-        if (!byte)
-            return unexpected(byte.error());
-        raw |= static_cast<uint32_t>(*byte) << (8 * i);
+        IoResult<Slot*> sector = sector_for(offset + i, slot);
+        if (!sector)
+            return unexpected(sector.error());
+        slot = *sector;
+        raw |= static_cast<uint32_t>(slot->data[(offset + i) % 512]) << (8 * i);
     }
     if (geometry_.type == FatType::Fat12 && (cluster & 1))
         raw >>= 4;
@@ -88,18 +89,19 @@ IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
         keep = (cluster & 1) ? 0x000F : 0xF000;
         bits = (cluster & 1) ? bits << 4 : bits;
     }
+    Slot* slot = nullptr;
     for (uint32_t i = 0; i < width; ++i) {
-        const uint32_t shift = 8 * i;
-        const uint32_t keep_byte = (keep >> shift) & 0xFF;
-        uint8_t byte = static_cast<uint8_t>(bits >> shift);
-        if (keep_byte != 0) {
-            IoResult<uint8_t> old = byte_at(offset + i);
-            if (!old)
-                return unexpected(old.error());
-            byte = static_cast<uint8_t>((*old & keep_byte) | (byte & ~keep_byte));
+        IoResult<Slot*> sector = sector_for(offset + i, slot);
+        if (!sector)
+            return unexpected(sector.error());
+        slot = *sector;
+        uint8_t& byte = slot->data[(offset + i) % 512];
+        const uint32_t keep_byte = (keep >> (8 * i)) & 0xFF;
+        const auto updated = static_cast<uint8_t>((byte & keep_byte) | ((bits >> (8 * i)) & ~keep_byte));
+        if (byte != updated) {
+            byte = updated;
+            slot->dirty = true;
         }
-        if (IoStatus written = set_byte(offset + i, byte); !written)
-            return written;
     }
     return Done{};
 }

@@ -2,7 +2,9 @@
 // The file allocation table, read and written through a write-back cache of
 // its sectors. Changed sectors reach the medium (every FAT copy, in sector
 // order) at flush, or when the cache needs room; the cache is bounded, so
-// a FAT of any size costs the same memory.
+// a FAT of any size costs the same memory. Its default size holds a whole
+// FAT16 table (at most 256 sectors): filling or emptying such a card reads
+// each FAT sector once and writes it once, at the close.
 
 #include <array>
 #include <cstddef>
@@ -16,7 +18,7 @@ namespace pc::fat {
 
 class FatTable {
 public:
-    static constexpr size_t default_cache_sectors = 64;
+    static constexpr size_t default_cache_sectors = 256;
 
     FatTable(VolumeIo& io, const Geometry& geometry, size_t cache_sectors = default_cache_sectors)
         : io_(io), geometry_(geometry), capacity_(cache_sectors) {}
@@ -37,14 +39,17 @@ private:
     IoResult<Slot*> load(uint32_t index);
     IoStatus make_room();
     IoStatus write_back(uint32_t index, Slot& slot);
-    IoResult<uint8_t> byte_at(uint32_t offset);
-    IoStatus set_byte(uint32_t offset, uint8_t value);
+    IoResult<Slot*> sector_for(uint32_t offset, Slot* held);
 
     VolumeIo& io_;
     const Geometry& geometry_;
     size_t capacity_;
     uint64_t clock_ = 0;
     std::map<uint32_t, Slot> slots_;
+    // The sector used last: entries are mostly visited in order, so most
+    // lookups find it here.
+    Slot* recent_ = nullptr;
+    uint32_t recent_index_ = 0;
 };
 
 }  // namespace pc::fat

@@ -35,6 +35,15 @@ IoStatus VolumeIo::require_writable() const {
     return Done{};
 }
 
+IoStatus VolumeIo::flush() {
+    if (device_->read_only())
+        return Done{};
+    const SectorStatus status = device_->flush();
+    if (status != SectorStatus::Ok)
+        return unexpected(write_failure(status));
+    return Done{};
+}
+
 IoStatus VolumeIo::sync() {
     if (device_->read_only())
         return Done{};

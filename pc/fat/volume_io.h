@@ -21,6 +21,8 @@ public:
     // Before the first change to the medium: a write-protected one refuses it.
     IoStatus require_writable() const;
     bool read_only() const { return device_->read_only(); }
+    // What the device holds back goes out (see SectorDevice::flush).
+    IoStatus flush();
     IoStatus sync();
 
 private:

@@ -12,10 +12,12 @@
 
 #include "pc/host/break_keys.h"
 #include "pc/host/command_line.h"
+#include "pc/host/coarse_clock.h"
 #include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/host_streams.h"
 #include "pc/host/screen_geometry.h"
+#include "pc/host/standard_output.h"
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keyboard.h"
 #include "pc/host/terminal_session.h"
@@ -87,7 +89,7 @@ struct Display {
     Display(TextScreen& screen, const Terminal& terminal, const ScreenGeometry& geometry)
         : console(screen), sink(1) {
         screen.set_cursor(start_cursor(terminal, geometry));
-        view.emplace(screen, sink);
+        view.emplace(screen, sink, coarse_now);
     }
     ConsoleDevice console;
     FdTerminalSink sink;
@@ -109,19 +111,24 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     std::optional<Display> display;
     if (terminal && isatty(1))
         display.emplace(screen, *terminal, geometry);
-    const std::function<void()> show_screen = [&display] {
+    std::optional<StandardOutput> redirected_output;
+    if (!display)
+        redirected_output.emplace(1);
+    // Before a key is read, all that the program has written is out.
+    const std::function<void()> bring_output_out = [&display, &redirected_output] {
         if (display)
             display->view->flush();
+        if (redirected_output)
+            redirected_output->flush();
     };
 
     FdStream input(0, device_info_of(0, true));
-    FdStream redirected_output(1, device_info_of(1, false));
     std::unique_ptr<Keyboard> keyboard;
     if (isatty(0))
-        keyboard = std::make_unique<TerminalKeyboard>(0, show_screen);
+        keyboard = std::make_unique<TerminalKeyboard>(0, bring_output_out);
     else
         keyboard = std::make_unique<StreamKeyboard>(0);
-    HostCpu cpu(show_screen);
+    HostCpu cpu(bring_output_out);
 
     DosSetup setup;
     setup.environment = environment_strings();
@@ -131,13 +138,15 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     setup.drives = std::move(map.drives);
     setup.command_tail.push_back(0x0D);
     setup.standard_input = &input;
-    setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output;
+    setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
     setup.keyboard = keyboard.get();
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);
     if (display)
         display->view->finish();
+    if (redirected_output)
+        redirected_output->flush();
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace pc::host {
@@ -30,6 +31,11 @@ uint16_t device_info_of(int fd, bool terminal_is_console) {
     if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode))
         return device_info::nul;
     return device_info::disk_file(2);
+}
+
+bool is_null_device(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
 }
 
 }  // namespace pc::host

@@ -5,8 +5,8 @@
 
 namespace pc::host {
 
-// A file descriptor as a stream of bytes: a file, a pipe, /dev/null, or a
-// terminal served as a plain stream.
+// A file descriptor as a stream of bytes: a file, a pipe, or a terminal
+// served as a plain stream; every write goes out at once.
 class FdStream final : public StdStream {
 public:
     FdStream(int fd, uint16_t info) : fd_(fd), info_(info) {}
@@ -20,7 +20,17 @@ private:
     uint16_t info_;
 };
 
+// DOS's NUL device: it takes every byte and passes none on.
+class NulDevice final : public StdStream {
+public:
+    uint16_t device_info() const override { return device_info::nul; }
+    IoResult<uint32_t> write(std::span<const uint8_t> data) override { return static_cast<uint32_t>(data.size()); }
+};
+
 // The device information word that DOS would give for what `fd` is.
 uint16_t device_info_of(int fd, bool terminal_is_console);
+
+// Whether `fd` is /dev/null (character device 1:3), which is DOS's NUL.
+bool is_null_device(int fd);
 
 }  // namespace pc::host

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/host/write_behind_device.h"
+
 namespace pc::host {
 
 namespace {
@@ -161,7 +163,8 @@ ImageOpening open_image(const std::string& path, uint64_t offset) {
         bytes = static_cast<uint64_t>(opened.st_size);
     }
     bytes = bytes > offset ? bytes - offset : 0;
-    return {std::make_unique<ImageDevice>(fd, offset, bytes, read_only), 0};
+    auto device = std::make_unique<ImageDevice>(fd, offset, bytes, read_only);
+    return {std::make_unique<WriteBehindDevice>(std::move(device)), 0};
 }
 
 }  // namespace pc::host

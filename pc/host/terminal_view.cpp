@@ -58,6 +58,9 @@ void TerminalView::cursor_changed() {
 }
 
 void TerminalView::frame_if_due() {
+    if (++changes_since_clock_reading_ < changes_per_clock_reading && scrolls_.size() < scroll_queue_limit)
+        return;
+    changes_since_clock_reading_ = 0;
     const auto now = clock_();
     if (now < next_frame_ && scrolls_.size() < scroll_queue_limit)
         return;

@@ -25,6 +25,10 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // At most 30 frames a second.
     static constexpr std::chrono::microseconds frame_interval{1'000'000 / 30};
+    // A fill changes a dozen cells and cursors per block, and reading the
+    // clock costs more than the change: it is read at the first change and
+    // then at every 16th.
+    static constexpr unsigned changes_per_clock_reading = 16;
 
     TerminalView(TextScreen& screen, TerminalSink& sink, Clock clock = std::chrono::steady_clock::now);
     ~TerminalView() override;
@@ -71,6 +75,7 @@ private:
     std::vector<PendingScroll> scrolls_;
     bool cursor_pending_ = false;
     std::chrono::steady_clock::time_point next_frame_{};
+    unsigned changes_since_clock_reading_ = changes_per_clock_reading - 1;
     bool finished_ = false;
 
     // What the terminal is known to show; none while unknown.

@@ -23,10 +23,18 @@ SectorStatus FaultyDevice::write(uint64_t first, std::span<const uint8_t> data) 
             // The sectors before the bad one are written, as a real medium would.
             if (i > 0)
                 (void)inner_->write(first, data.first(i * sector_size));
-            return SectorStatus::Error;
+            return strike();
         }
     }
     return inner_->write(first, data);
+}
+
+SectorStatus FaultyDevice::strike() {
+    if (faults_->fail_with == SectorStatus::NotReady)
+        faults_->removed = true;
+    if (faults_->fail_with == SectorStatus::WriteProtected)
+        faults_->write_protected = true;
+    return faults_->fail_with;
 }
 
 SectorStatus FaultyDevice::sync() {

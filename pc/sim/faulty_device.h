@@ -1,7 +1,9 @@
 #pragma once
 // A sector device with faults a test can switch: write protection, no
-// medium, a media error at the n-th sector write. The test keeps the
-// controls and the inner device's bytes after the drive has taken it.
+// medium, a fault at the n-th sector write (a media error, or the card
+// pulled out or its write-protect switch slid on right there). The test
+// keeps the controls and the inner device's bytes after the drive has
+// taken it.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,10 @@ struct MediumFaults {
     bool removed = false;
     uint64_t fail_write_number = 0;  // the n-th sector write from now (1 = the next); 0 = none
     bool fail_every_later_write = false;
+    // What the struck write answers. NotReady also takes the card out and
+    // WriteProtected also sets the protection, so that every later request
+    // meets them: a card pulled out (or a power cut) in the middle of a write.
+    SectorStatus fail_with = SectorStatus::Error;
     uint64_t sector_writes = 0;      // sector writes served so far
 };
 
@@ -30,6 +36,8 @@ public:
     SectorStatus sync() override;
 
 private:
+    SectorStatus strike();
+
     std::shared_ptr<SectorDevice> inner_;
     std::shared_ptr<MediumFaults> faults_;
 };

@@ -1,6 +1,7 @@
 #include "tests/e2e/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,10 @@ ProgramResult run_program(const std::string& path, const ProgramRun& run) {
         throw std::runtime_error("fork failed");
     if (child == 0)
         become_program(run, output, errors, argv.data(), envp.data());
+    if (run.cut_after_microseconds != 0) {
+        usleep(run.cut_after_microseconds);
+        kill(child, SIGKILL);
+    }
 
     int status = 0;
     while (waitpid(child, &status, 0) < 0)

@@ -19,6 +19,7 @@ struct ProgramRun {
     std::string working_directory;         // empty: the test's own
     bool unprivileged = false;             // user and group 65534, when the test is root
     unsigned time_limit_seconds = 60;      // then SIGALRM ends a program that hangs
+    unsigned cut_after_microseconds = 0;   // then SIGKILL, as a power cut would; 0 = never
 };
 
 struct ProgramResult {

@@ -6,6 +6,7 @@
 
 #include "card_fixture.h"
 #include "faulty_device.h"
+#include "pc/fat/fat_table.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -116,7 +117,9 @@ TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
     const std::vector<uint8_t> block(512, ' ');
-    for (int i = 0; i < 20000; ++i)
+    // One-sector clusters, 128 FAT32 entries a sector: more FAT sectors than the cache holds.
+    const size_t blocks = (FatTable::default_cache_sectors + 50) * 128;
+    for (size_t i = 0; i < blocks; ++i)
         ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
     MemoryDevice snapshot(card.medium->bytes());
     const std::vector<std::string> problems = check_volume(snapshot);

@@ -1,0 +1,50 @@
+#pragma once
+// Standard output redirected to a regular file, kept as DOS keeps a disk
+// file: the bytes written gather in a small buffer and go to the file when
+// it is full, when the first byte waiting has waited 50 ms (looked at on
+// each write; there is no timer), at flush() (the host calls it before a
+// key is read and at the end of the run), at destruction, and when SIGTERM
+// or SIGHUP ends the run. A run killed outright (SIGKILL) thus loses at
+// most the last fraction of a second of its text, as DOS's own buffers
+// would. A failure of a deferred write loses those bytes, nothing more:
+// each write accepts all its bytes.
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "pc/host/host_streams.h"
+#include "pc/std_stream.h"
+
+namespace pc::host {
+
+class BufferedFileStream final : public StdStream {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr size_t buffer_bytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds longest_wait{50};
+
+    // One at a time: it takes over SIGTERM and SIGHUP (unless they are
+    // ignored) and hands them on to whoever had them.
+    BufferedFileStream(int fd, uint16_t info, Clock clock = std::chrono::steady_clock::now);
+    ~BufferedFileStream() override;
+    BufferedFileStream(const BufferedFileStream&) = delete;
+    BufferedFileStream& operator=(const BufferedFileStream&) = delete;
+
+    uint16_t device_info() const override { return file_.device_info(); }
+    IoResult<uint32_t> write(std::span<const uint8_t> data) override;
+    void flush();
+
+private:
+    FdStream file_;
+    Clock clock_;
+    std::array<uint8_t, buffer_bytes> buffer_{};
+    // Bytes of buffer_ that wait; the signal handler reads it.
+    volatile sig_atomic_t waiting_ = 0;
+    std::chrono::steady_clock::time_point first_waiting_since_{};
+};
+
+}  // namespace pc::host

@@ -1,0 +1,14 @@
+#pragma once
+// A monotonic clock as the kernel saw it at its last tick: a few
+// milliseconds coarse, and several times cheaper to read than
+// steady_clock, which matters to whatever looks at the time on every write
+// (the frame rate of the screen view, the waiting bytes of a redirected
+// output). Its readings are on steady_clock's scale.
+
+#include <chrono>
+
+namespace pc::host {
+
+std::chrono::steady_clock::time_point coarse_now();
+
+}  // namespace pc::host

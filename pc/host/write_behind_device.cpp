@@ -1,0 +1,70 @@
+#include "pc/host/write_behind_device.h"
+
+namespace pc::host {
+
+WriteBehindDevice::WriteBehindDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes)
+    : below_(std::move(below)), run_bytes_(run_bytes / sector_size * sector_size) {}
+
+// Nobody is left to hear of a failure here: flush() comes first wherever it matters.
+WriteBehindDevice::~WriteBehindDevice() { (void)send_run(); }
+
+bool WriteBehindDevice::inside(uint64_t first, size_t bytes) const {
+    const uint64_t count = sector_count();
+    return bytes % sector_size == 0 && first <= count && bytes / sector_size <= count - first;
+}
+
+bool WriteBehindDevice::continues_run(uint64_t first, size_t bytes) const {
+    return !run_.empty() && first == run_first_ + run_.size() / sector_size && run_.size() + bytes <= run_bytes_;
+}
+
+SectorStatus WriteBehindDevice::send_run() {
+    if (run_.empty())
+        return SectorStatus::Ok;
+    const SectorStatus status = below_->write(run_first_, run_);
+    run_.clear();
+    return status;
+}
+
+SectorStatus WriteBehindDevice::read(uint64_t first, std::span<uint8_t> data) {
+    const uint64_t run_end = run_first_ + run_.size() / sector_size;
+    const uint64_t end = first + data.size() / sector_size;
+    if (!run_.empty() && first < run_end && run_first_ < end) {
+        if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
+            return sent;
+    }
+    return below_->read(first, data);
+}
+
+SectorStatus WriteBehindDevice::write(uint64_t first, std::span<const uint8_t> data) {
+    if (below_->read_only())
+        return SectorStatus::WriteProtected;
+    if (!inside(first, data.size()))
+        return SectorStatus::Error;
+    if (data.empty())
+        return SectorStatus::Ok;
+    if (!continues_run(first, data.size())) {
+        if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
+            return sent;
+        if (data.size() > run_bytes_)
+            return below_->write(first, data);
+        if (run_.capacity() < run_bytes_)
+            run_.reserve(run_bytes_);
+        run_first_ = first;
+    }
+    run_.insert(run_.end(), data.begin(), data.end());
+    return SectorStatus::Ok;
+}
+
+SectorStatus WriteBehindDevice::flush() {
+    if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
+        return sent;
+    return below_->flush();
+}
+
+SectorStatus WriteBehindDevice::sync() {
+    if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
+        return sent;
+    return below_->sync();
+}
+
+}  // namespace pc::host

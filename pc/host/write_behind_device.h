@@ -1,0 +1,50 @@
+#pragma once
+// A sector device that gathers a run of contiguous sector writes and hands
+// it to the device below as one write. The FAT engine writes a file's data
+// one sector at a time, and each write to an image or a block device is a
+// system call; a run costs one.
+//
+// Order is kept: a write that does not continue the run sends the run out
+// first, so sectors reach the device below in the order they were written
+// (the file's data, then the FAT, then its directory entry). The run also
+// goes out before a read that overlaps it, at flush() and sync(), and at
+// destruction. A failure of the run is the answer of the request that sent
+// it out; its sectors are then lost, as those of a failed write are.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pc/sector_device.h"
+
+namespace pc::host {
+
+class WriteBehindDevice final : public SectorDevice {
+public:
+    static constexpr size_t default_run_bytes = 512 * 1024;
+
+    explicit WriteBehindDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes = default_run_bytes);
+    ~WriteBehindDevice() override;
+    WriteBehindDevice(const WriteBehindDevice&) = delete;
+    WriteBehindDevice& operator=(const WriteBehindDevice&) = delete;
+
+    uint64_t sector_count() const override { return below_->sector_count(); }
+    bool read_only() const override { return below_->read_only(); }
+    SectorStatus read(uint64_t first, std::span<uint8_t> data) override;
+    SectorStatus write(uint64_t first, std::span<const uint8_t> data) override;
+    SectorStatus flush() override;
+    SectorStatus sync() override;
+
+private:
+    bool inside(uint64_t first, size_t bytes) const;
+    bool continues_run(uint64_t first, size_t bytes) const;
+    SectorStatus send_run();
+
+    std::unique_ptr<SectorDevice> below_;
+    size_t run_bytes_;
+    uint64_t run_first_ = 0;
+    std::vector<uint8_t> run_;  // the sectors from run_first_ on, not yet below
+};
+
+}  // namespace pc::host

@@ -1,0 +1,155 @@
+// The built programs with drive maps that lead nowhere useful: a missing
+// path, a directory without permission, files too short or of random
+// bytes, another file system, a FIFO, a character device, a block device
+// that cannot be opened, a symbolic link loop. Each ends with "Disk not
+// ready" or a media error, never a crash or a hang, and changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+
+#include "tests/e2e/card_tools.h"
+#include "tests/e2e/run_program.h"
+
+namespace {
+
+struct MapCase {
+    const char* what;
+    // Makes the medium in `scratch`; the path to map, or "" when this
+    // machine cannot make it.
+    std::function<std::string(const e2e::ScratchDir& scratch)> make;
+    uint8_t failure;
+    const char* text;
+    bool unprivileged = false;
+};
+
+std::string write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string random_bytes(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t seed = 12345;
+    for (char& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+const MapCase map_cases[] = {
+    {"a missing path", [](const e2e::ScratchDir& s) { return s / "no-such-card"; }, 71, "Disk not ready"},
+    {"a directory without permission",
+     [](const e2e::ScratchDir& s) {
+         const std::string path = s / "locked";
+         mkdir(path.c_str(), 0);
+         return path;
+     },
+     71, "Disk not ready", true},
+    {"a file of 3 bytes", [](const e2e::ScratchDir& s) { return write_file(s / "three.img", "\xEB\x3C\x90"); }, 72,
+     "Disk-media error"},
+    {"an empty file", [](const e2e::ScratchDir& s) { return write_file(s / "empty.img", ""); }, 72, "Disk-media error"},
+    {"64 KiB of random bytes", [](const e2e::ScratchDir& s) { return write_file(s / "random.img", random_bytes(65536)); },
+     72, "Disk-media error"},
+    {"an ext2 file system",
+     [](const e2e::ScratchDir& s) -> std::string {
+         const std::string path = s / "ext2.img";
+         if (!e2e::have_tool("mkfs.ext2") || e2e::shell("mkfs.ext2 -q -F " + e2e::shell_quoted(path) + " 1024").status != 0)
+             return "";
+         return path;
+     },
+     72, "Disk-media error"},
+    {"a FIFO",
+     [](const e2e::ScratchDir& s) {
+         const std::string path = s / "fifo";
+         mkfifo(path.c_str(), 0666);
+         return path;
+     },
+     72, "Disk-media error"},
+    {"a character device", [](const e2e::ScratchDir&) { return std::string("/dev/null"); }, 72, "Disk-media error"},
+    {"a block device without a driver",
+     [](const e2e::ScratchDir& s) -> std::string {
+         const std::string path = s / "no-driver";
+         // Major 60 is set aside for local use: no driver answers it.
+         return mknod(path.c_str(), S_IFBLK | 0666, makedev(60, 0)) == 0 ? path : "";
+     },
+     71, "Disk not ready"},
+    {"a symbolic link loop",
+     [](const e2e::ScratchDir& s) {
+         const std::string path = s / "loop";
+         symlink(path.c_str(), path.c_str());
+         return path;
+     },
+     71, "Disk not ready"},
+    {"a path through a file", [](const e2e::ScratchDir& s) { return write_file(s / "plain", "x") + "/card.img"; }, 71,
+     "Disk not ready"},
+};
+
+struct Program {
+    const char* name;
+    const char* report_piece;
+};
+
+const Program programs[] = {
+    {"hardprep", " in module HARDPREP at address "},
+    {"sramprep", " in line No line number in module SRAMPREP at address "},
+};
+
+// Names, modes, times and, for regular files, contents: what a run must
+// leave as it found it. A FIFO is never opened.
+std::string state_of(const e2e::ScratchDir& scratch) {
+    const std::string root = e2e::shell_quoted(scratch.path());
+    return e2e::shell("ls -lR --time-style=full-iso " + root + "; find " + root + " -type f -exec md5sum {} +").output;
+}
+
+class HostileDrive : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(HostileDrive, EndsWithNotReadyOrAMediaErrorAndChangesNothing) {
+    const MapCase& c = GetParam();
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        e2e::ScratchDir scratch;
+        const std::string path = c.make(scratch);
+        if (path.empty())
+            GTEST_SKIP() << "this machine cannot make " << c.what;
+        const std::string before = state_of(scratch);
+        e2e::ProgramRun run;
+        run.arguments = {"E:"};
+        run.environment = {"DOSDRIVE_E=" + path};
+        run.unprivileged = c.unprivileged;
+        run.time_limit_seconds = 20;
+
+        const e2e::ProgramResult result = e2e::run_program(e2e::built_program(program.name), run);
+
+        EXPECT_EQ(result.exit_status, c.failure) << result.errors;
+        EXPECT_TRUE(std::regex_match(result.output, std::regex("\r\n" + std::string(c.text) + program.report_piece +
+                                                               "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+            << ::testing::PrintToString(result.output);
+        EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
+        EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
+        EXPECT_EQ(state_of(scratch), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, HostileDrive, ::testing::ValuesIn(map_cases), [](const auto& info) {
+    std::string name;
+    bool upper = true;
+    for (const char ch : std::string(info.param.what)) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        upper = false;
+    }
+    return name;
+});
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Standard output when it is not the console: /dev/null is DOS's NUL, a
+// regular file gathers its bytes as a DOS disk file does, and a pipe gets
+// every write at once.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "pc/host/buffered_file_stream.h"
+#include "pc/host/owned_fd.h"
+#include "pc/host/standard_output.h"
+#include "scratch.h"
+
+namespace pc::host {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::span<const uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+int open_for_writing(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+
+TEST(StandardOutput, OnlyDevNullIsTheNulDevice) {
+    struct Case {
+        const char* path;
+        bool nul;
+    };
+    for (const Case& c : {Case{"/dev/null", true}, Case{"/dev/zero", false}, Case{"/dev/full", false}}) {
+        SCOPED_TRACE(c.path);
+        OwnedFd fd(::open(c.path, O_WRONLY));
+        ASSERT_GE(fd.get(), 0);
+        EXPECT_EQ(is_null_device(fd.get()), c.nul);
+    }
+    OwnedFd null(::open("/dev/null", O_WRONLY));
+    StandardOutput output(null.get());
+    EXPECT_EQ(output.stream().device_info(), device_info::nul);
+    EXPECT_EQ(output.stream().write(bytes_of("gone")).value(), 4u);
+}
+
+TEST(StandardOutput, AFileGetsItsBytesByTheEndAndAPipeAtOnce) {
+    test::ScratchDir dir;
+    const std::string path = dir / "out.txt";
+    {
+        OwnedFd file(open_for_writing(path));
+        StandardOutput output(file.get());
+        EXPECT_EQ(output.stream().device_info(), device_info_of(file.get(), false));
+        EXPECT_EQ(output.stream().write(bytes_of("Writing sector")).value(), 14u);
+        EXPECT_EQ(test::read_file(path), "");
+        output.flush();
+        EXPECT_EQ(test::read_file(path), "Writing sector");
+        ASSERT_TRUE(output.stream().write(bytes_of(" 1 ")).ok());
+    }
+    EXPECT_EQ(test::read_file(path), "Writing sector 1 ");
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    OwnedFd reader(ends[0]);
+    OwnedFd writer(ends[1]);
+    StandardOutput output(writer.get());
+    ASSERT_TRUE(output.stream().write(bytes_of(" 2 ")).ok());
+    char got[8] = {};
+    EXPECT_EQ(::read(reader.get(), got, sizeof got), 3);
+    EXPECT_EQ(std::string(got), " 2 ");
+}
+
+// A clock that moves only when the test moves it.
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{};
+    BufferedFileStream::Clock function() {
+        return [this] { return now; };
+    }
+};
+
+TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
+    test::ScratchDir dir;
+    const std::string path = dir / "out.txt";
+    OwnedFd file(open_for_writing(path));
+    FakeClock clock;
+    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.function());
+    ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
+    clock.now += milliseconds(49);
+    ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
+    EXPECT_EQ(test::read_file(path), "");
+    clock.now += milliseconds(1);
+    ASSERT_TRUE(stream.write(bytes_of(" 3 ")).ok());
+    EXPECT_EQ(test::read_file(path), " 1  2  3 ");
+    // The next byte starts a new wait.
+    ASSERT_TRUE(stream.write(bytes_of(" 4 ")).ok());
+    clock.now += milliseconds(49);
+    ASSERT_TRUE(stream.write(bytes_of(" 5 ")).ok());
+    EXPECT_EQ(test::read_file(path), " 1  2  3 ");
+}
+
+TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
+    test::ScratchDir dir;
+    const std::string path = dir / "out.txt";
+    OwnedFd file(open_for_writing(path));
+    FakeClock clock;
+    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.function());
+    const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
+    ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
+    ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
+    EXPECT_EQ(test::read_file(path), "<" + rest);
+    ASSERT_EQ(stream.write(bytes_of("x")).value(), 1u);
+    const std::string large(BufferedFileStream::buffer_bytes + 1, 'b');
+    ASSERT_EQ(stream.write(bytes_of(large)).value(), large.size());
+    EXPECT_EQ(test::read_file(path), "<" + rest + "x" + large);
+}
+
+// A run ended by SIGTERM still leaves its text in the file; the signal
+// then ends the process as it would have.
+TEST(BufferedFileStream, SigtermWritesWhatWaitsAndStillEndsTheProcess) {
+    test::ScratchDir dir;
+    const std::string path = dir / "out.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open_for_writing(path);
+        BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
+        (void)stream.write(bytes_of("Writing sector 1  2 "));
+        ::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(test::read_file(path), "Writing sector 1  2 ");
+}
+
+}  // namespace
+}  // namespace pc::host

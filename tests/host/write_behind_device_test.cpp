@@ -1,0 +1,249 @@
+// The write-behind device: runs of contiguous sector writes go below as one
+// write, in the order they were made, and whatever reads, syncs or ends the
+// device sees them there first.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/fat/fat_drive.h"
+#include "pc/fat/format.h"
+#include "pc/host/image_device.h"
+#include "pc/host/write_behind_device.h"
+#include "scratch.h"
+
+namespace pc::host {
+namespace {
+
+// A device in memory that logs every request it serves.
+class LoggingDevice final : public SectorDevice {
+public:
+    struct Write {
+        uint64_t first;
+        uint64_t sectors;
+        bool operator==(const Write&) const = default;
+    };
+
+    explicit LoggingDevice(uint64_t sectors) : bytes(sectors * sector_size, 0) {}
+
+    uint64_t sector_count() const override { return bytes.size() / sector_size; }
+    bool read_only() const override { return protect; }
+    SectorStatus read(uint64_t first, std::span<uint8_t> data) override {
+        ++reads;
+        std::memcpy(data.data(), bytes.data() + first * sector_size, data.size());
+        return SectorStatus::Ok;
+    }
+    SectorStatus write(uint64_t first, std::span<const uint8_t> data) override {
+        writes.push_back({first, data.size() / sector_size});
+        if (fail_writes_with != SectorStatus::Ok)
+            return fail_writes_with;
+        std::memcpy(bytes.data() + first * sector_size, data.data(), data.size());
+        return SectorStatus::Ok;
+    }
+    SectorStatus flush() override {
+        ++flushes;
+        return SectorStatus::Ok;
+    }
+    SectorStatus sync() override {
+        ++syncs;
+        return SectorStatus::Ok;
+    }
+
+    std::vector<uint8_t> bytes;
+    std::vector<Write> writes;
+    int reads = 0;
+    int flushes = 0;
+    int syncs = 0;
+    bool protect = false;
+    SectorStatus fail_writes_with = SectorStatus::Ok;
+};
+
+std::vector<uint8_t> sectors_of(uint8_t fill, size_t count = 1) { return std::vector<uint8_t>(count * 512, fill); }
+
+struct Fixture {
+    explicit Fixture(size_t run_bytes = 4 * 512, uint64_t sectors = 64) {
+        auto device = std::make_unique<LoggingDevice>(sectors);
+        below = device.get();
+        behind = std::make_unique<WriteBehindDevice>(std::move(device), run_bytes);
+    }
+    LoggingDevice* below;
+    std::unique_ptr<WriteBehindDevice> behind;
+};
+
+TEST(WriteBehindDevice, ContiguousWritesGoBelowAsOneWrite) {
+    Fixture f;
+    for (uint8_t i = 0; i < 3; ++i)
+        ASSERT_EQ(f.behind->write(10 + i, sectors_of(0xA0 + i)), SectorStatus::Ok);
+    EXPECT_TRUE(f.below->writes.empty());
+    ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{10, 3}}));
+    EXPECT_EQ(f.below->flushes, 1);
+    for (uint8_t i = 0; i < 3; ++i)
+        EXPECT_EQ(f.below->bytes[(10 + i) * 512 + 511], 0xA0 + i);
+}
+
+// Each way a run leaves: after two written sectors (4 and 5), `then` runs,
+// and the run is below or still held.
+TEST(WriteBehindDevice, WhatSendsTheRunOut) {
+    struct Case {
+        std::string name;
+        std::function<void(SectorDevice&)> then;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"a write elsewhere", [](SectorDevice& d) { (void)d.write(20, sectors_of(1)); }, true},
+        {"a write going on", [](SectorDevice& d) { (void)d.write(6, sectors_of(1)); }, false},
+        {"a write going on past the run's room",
+         [](SectorDevice& d) { (void)d.write(6, sectors_of(1, 3)); }, true},
+        {"a write of a sector already held", [](SectorDevice& d) { (void)d.write(5, sectors_of(1)); }, true},
+        {"a read of a held sector",
+         [](SectorDevice& d) {
+             std::vector<uint8_t> two(1024);
+             (void)d.read(5, two);
+         },
+         true},
+        {"a read elsewhere",
+         [](SectorDevice& d) {
+             std::vector<uint8_t> two(1024);
+             (void)d.read(6, two);
+         },
+         false},
+        {"flush", [](SectorDevice& d) { (void)d.flush(); }, true},
+        {"sync", [](SectorDevice& d) { (void)d.sync(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_EQ(f.behind->write(4, sectors_of(0x44)), SectorStatus::Ok);
+        ASSERT_EQ(f.behind->write(5, sectors_of(0x55)), SectorStatus::Ok);
+        c.then(*f.behind);
+        const bool sent = !f.below->writes.empty() && f.below->writes.front() == LoggingDevice::Write{4, 2};
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(f.below->bytes[5 * 512], c.sent ? 0x55 : 0);
+    }
+}
+
+// A fill's order: data, then the FAT, then the directory entry. Power cut
+// at any point, the medium never has a FAT ahead of its data.
+TEST(WriteBehindDevice, WritesReachTheDeviceInTheOrderTheyWereMade) {
+    Fixture f;
+    ASSERT_EQ(f.behind->write(30, sectors_of(0xDA)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->write(31, sectors_of(0xDA)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->write(2, sectors_of(0xFA)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->write(12, sectors_of(0xFA)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->write(22, sectors_of(0xD1)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->sync(), SectorStatus::Ok);
+    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{30, 2}, {2, 1}, {12, 1}, {22, 1}}));
+    EXPECT_EQ(f.below->syncs, 1);
+    ASSERT_EQ(f.behind->write(40, sectors_of(0x40)), SectorStatus::Ok);
+    f.behind.reset();
+    EXPECT_EQ(f.below->writes.back(), (LoggingDevice::Write{40, 1}));
+}
+
+TEST(WriteBehindDevice, AFailedRunIsTheAnswerOfTheRequestThatSentIt) {
+    Fixture f;
+    ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
+    f.below->fail_writes_with = SectorStatus::NotReady;  // the card pulled out
+    EXPECT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::NotReady);
+    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{8, 1}}));
+    // The run is gone with its failure; the request can be made again.
+    f.below->fail_writes_with = SectorStatus::Ok;
+    ASSERT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+    EXPECT_EQ(f.below->writes.back(), (LoggingDevice::Write{20, 1}));
+    EXPECT_EQ(f.below->bytes[8 * 512], 0);
+}
+
+TEST(WriteBehindDevice, RefusesAtOnceWhatTheDeviceWouldRefuse) {
+    Fixture f;
+    EXPECT_EQ(f.behind->write(64, sectors_of(1)), SectorStatus::Error);
+    EXPECT_EQ(f.behind->write(63, sectors_of(1, 2)), SectorStatus::Error);
+    EXPECT_EQ(f.behind->write(3, std::vector<uint8_t>(100)), SectorStatus::Error);
+    f.below->protect = true;
+    EXPECT_TRUE(f.behind->read_only());
+    EXPECT_EQ(f.behind->write(3, sectors_of(1)), SectorStatus::WriteProtected);
+    EXPECT_EQ(f.behind->flush(), SectorStatus::Ok);
+    EXPECT_TRUE(f.below->writes.empty());
+}
+
+TEST(WriteBehindDevice, AWriteLargerThanARunGoesBelowWhole) {
+    Fixture f(2 * 512);
+    ASSERT_EQ(f.behind->write(1, sectors_of(1)), SectorStatus::Ok);
+    ASSERT_EQ(f.behind->write(2, sectors_of(2, 3)), SectorStatus::Ok);
+    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{1, 1}, {2, 3}}));
+}
+
+// A FAT drive on top: a file's blocks go out as one run before the FAT,
+// and the close, whose directory entry sends out all that was held back,
+// hears of a failure of it.
+struct FatCard {
+    FatCard() : f(64 * 1024, 128) {
+        fat::FormatOptions options;
+        options.bytes = 128 * 512;
+        options.type = fat::FatType::Fat12;
+        options.sectors_per_cluster = 1;
+        EXPECT_TRUE(fat::format_volume(*f.behind, options));
+        EXPECT_EQ(f.behind->flush(), SectorStatus::Ok);
+        f.below->writes.clear();
+        below = f.below;
+        drive = fat::make_fat_drive(std::move(f.behind), [] { return DosDateTime{}; });
+    }
+    Fixture f;
+    LoggingDevice* below;
+    std::unique_ptr<Drive> drive;
+};
+
+TEST(WriteBehindDevice, AFatFileGoesOutAsDataThenFatThenEntry) {
+    FatCard card;
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    const std::vector<uint8_t> block(512, ' ');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ((*file)->write((*file)->size(), block).value(), 512u);
+    // The new entry went out at the create; the blocks are held.
+    ASSERT_EQ(card.below->writes.size(), 1u);
+    const LoggingDevice::Write entry = card.below->writes.front();
+    ASSERT_TRUE((*file)->close().ok());
+    const std::vector<LoggingDevice::Write>& writes = card.below->writes;
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes[1].sectors, 3u);  // the data, in one write
+    // Then the two one-sector FAT copies and the directory, which lie side
+    // by side on this card: one more run.
+    std::vector<uint64_t> after_data;
+    for (size_t i = 2; i < writes.size(); ++i)
+        for (uint64_t sector = writes[i].first; sector < writes[i].first + writes[i].sectors; ++sector)
+            after_data.push_back(sector);
+    EXPECT_EQ(after_data, (std::vector<uint64_t>{1, 2, entry.first}));
+}
+
+TEST(WriteBehindDevice, ACloseHearsOfAFailureOfWhatWasHeldBack) {
+    FatCard card;
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    ASSERT_EQ((*file)->write(0, std::vector<uint8_t>(1024, ' ')).value(), 1024u);
+    card.below->fail_writes_with = SectorStatus::NotReady;
+    const IoStatus closed = (*file)->close();
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.error(), IoError::device_error(DeviceError::NotReady));
+}
+
+// Through the image device on a real file: the sectors are in the file
+// once the device has been flushed.
+TEST(WriteBehindDevice, AnImageFileHoldsTheSectorsAfterAFlush) {
+    test::ScratchDir dir;
+    const std::string path = dir / "card.img";
+    test::write_file(path, std::string(8 * 512, '\0'));
+    ImageOpening opening = open_image(path);
+    ASSERT_TRUE(opening.device) << opening.error;
+    for (uint64_t sector = 2; sector < 5; ++sector)
+        ASSERT_EQ(opening.device->write(sector, sectors_of('x')), SectorStatus::Ok);
+    EXPECT_EQ(test::read_file(path), std::string(8 * 512, '\0'));
+    ASSERT_EQ(opening.device->flush(), SectorStatus::Ok);
+    EXPECT_EQ(test::read_file(path), std::string(2 * 512, '\0') + std::string(3 * 512, 'x') + std::string(3 * 512, '\0'));
+}
+
+}  // namespace
+}  // namespace pc::host

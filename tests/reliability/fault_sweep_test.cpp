@@ -1,0 +1,189 @@
+// The fault sweep: each program on small cards, with a fault of each kind
+// at each request (or sector write, or data write) of a run, one fault per
+// run. Every run must end as the rules of the failures give for that fault
+// and leave the card as every run must (outcome_check.h).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "pc/fat/memory_device.h"
+#include "tests/reliability/card_run.h"
+#include "tests/reliability/fault_oracle.h"
+#include "tests/reliability/outcome_check.h"
+#include "tests/reliability/sweep_cards.h"
+
+namespace reliability {
+namespace {
+
+using pc::DeviceError;
+using pc::DosError;
+using pc::IoError;
+using pc::SectorStatus;
+using pc::sim::Fault;
+
+struct Trial {
+    std::string label;
+    Faults faults;
+    Outcome expected;
+};
+
+using TrialMaker = std::function<std::vector<Trial>(const Oracle&, pc::DosVersion)>;
+
+struct Kind {
+    const char* name;
+    TrialMaker trials;
+    std::vector<pc::DosVersion> versions{{6, 22}};
+    bool on_the_straddling_card = false;
+};
+
+TrialMaker once_at_each_request(IoError error) {
+    return [error](const Oracle& oracle, pc::DosVersion version) {
+        std::vector<Trial> trials;
+        for (size_t k = 1; k <= oracle.steps().size() + 1; ++k) {
+            Faults faults;
+            faults.version = version;
+            faults.requests = {Fault::at(0, static_cast<int>(k), error)};
+            const std::string where = k <= oracle.steps().size() ? step_name(oracle.steps()[k - 1].step) : "after the end";
+            trials.push_back({"request " + std::to_string(k) + " (" + where + ")", faults, oracle.once_at_request(k, error)});
+        }
+        return trials;
+    };
+}
+
+std::vector<Trial> card_removed_at_each_request(const Oracle& oracle, pc::DosVersion version) {
+    std::vector<Trial> trials;
+    for (size_t k = 1; k <= oracle.disk_requests() + 1; ++k) {
+        Faults faults;
+        faults.version = version;
+        faults.requests = {Fault::card_removed(static_cast<int>(k))};
+        trials.push_back({"disk request " + std::to_string(k), faults, oracle.card_removed_at_request(k)});
+    }
+    return trials;
+}
+
+TrialMaker at_each_sector_write(SectorStatus fault) {
+    return [fault](const Oracle& oracle, pc::DosVersion version) {
+        std::vector<Trial> trials;
+        for (size_t n = 1; n <= oracle.sector_writes() + 1; ++n) {
+            Faults faults;
+            faults.version = version;
+            faults.medium.fail_write_number = n;
+            faults.medium.fail_with = fault;
+            trials.push_back({"sector write " + std::to_string(n), faults, oracle.at_sector_write(n, fault)});
+        }
+        return trials;
+    };
+}
+
+std::vector<Trial> short_at_each_data_write(const Oracle& oracle, pc::DosVersion version) {
+    std::vector<Trial> trials;
+    for (int j = 1; j <= oracle.data_writes() + 1; ++j) {
+        for (const uint32_t kept : {0u, 1u, 511u}) {
+            Faults faults;
+            faults.version = version;
+            faults.short_write = ShortWritePlan{j, kept, 0};
+            trials.push_back({"data write " + std::to_string(j) + " keeps " + std::to_string(kept), faults,
+                              oracle.short_write(j, kept)});
+        }
+    }
+    return trials;
+}
+
+const pc::DosVersion dos2{2, 11};
+const pc::DosVersion dos3{3, 30};
+const pc::DosVersion dos6{6, 22};
+
+const Kind kinds[] = {
+    {"CardRemoved", card_removed_at_each_request, {dos6}, true},
+    {"NotReady", once_at_each_request(IoError::device_error(DeviceError::NotReady))},
+    {"WriteProtected", once_at_each_request(IoError::device_error(DeviceError::WriteProtected)), {dos6, dos2}},
+    {"WriteFault", once_at_each_request(IoError::device_error(DeviceError::WriteFault))},
+    {"MediaError", at_each_sector_write(SectorStatus::Error), {dos6}, true},
+    {"CardPulledOut", at_each_sector_write(SectorStatus::NotReady), {dos6}, true},
+    {"WriteProtectionSlidOn", at_each_sector_write(SectorStatus::WriteProtected), {dos6}, true},
+    {"ShortWrite", short_at_each_data_write},
+    {"AccessDenied", once_at_each_request(IoError::dos(DosError::AccessDenied)), {dos6, dos2}},
+    {"NoRoomForAnEntry", once_at_each_request(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry)),
+     {dos3, dos2}},
+    {"FileNotFound", once_at_each_request(IoError::dos(DosError::FileNotFound))},
+    {"PathNotFound", once_at_each_request(IoError::dos(DosError::PathNotFound))},
+    {"TooManyOpenFiles", once_at_each_request(IoError::dos(DosError::TooManyOpenFiles))},
+    {"SharingViolation", once_at_each_request(IoError::dos(DosError::AccessDenied, DosError::SharingViolation)),
+     {dos6, dos2}},
+    {"LockViolation", once_at_each_request(IoError::dos(DosError::AccessDenied, DosError::LockViolation))},
+    {"CriticalSharingViolation",
+     once_at_each_request(IoError::device_error(DeviceError::GeneralFailure, DosError::SharingViolation))},
+};
+
+struct SweepParam {
+    Program program;
+    const Kind* kind;
+};
+
+void PrintTo(const SweepParam& param, std::ostream* out) {
+    *out << program_name(param.program) << " " << param.kind->name;
+}
+
+std::string version_text(pc::DosVersion version) {
+    return "DOS " + std::to_string(version.major) + "." + std::to_string(version.minor);
+}
+
+std::optional<uint32_t> old_data_file_size(const SweepCard& card) {
+    pc::fat::MemoryDevice medium(card.image);
+    return data_file_size(medium);
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(FaultSweep, EveryRunEndsAsTheFailureRulesSayAndLosesNothingThatIsNotOurs) {
+    const Program program = GetParam().program;
+    const Kind& kind = *GetParam().kind;
+    if (program == Program::Hardprep && std::string(kind.name) == "ShortWrite")
+        GTEST_SKIP() << "HARDPREP writes no data";
+    std::vector<SweepCard> cards = small_cards();
+    if (kind.on_the_straddling_card)
+        cards.push_back(card_with_a_chain_across_fat_sectors());
+
+    size_t runs = 0;
+    size_t failed = 0;
+    size_t checked_by_fsck = 0;
+    for (const SweepCard& card : cards) {
+        FsckBatch fsck(card);
+        for (const pc::DosVersion version : kind.versions) {
+            Faults none;
+            none.version = version;
+            const CardRun clean = run_on_card(program, card.image, none);
+            ASSERT_EQ(clean.status, 0) << card.name;
+            const Oracle oracle(program, version, clean, old_data_file_size(card));
+            for (const Trial& trial : kind.trials(oracle, version)) {
+                const CardRun run = run_on_card(program, card.image, trial.faults);
+                ++runs;
+                const std::string context = std::string(program_name(program)) + ", " + card.name + ", " +
+                                            version_text(version) + ", " + kind.name + " at " + trial.label;
+                if (!expect_outcome(trial.expected, run, program, card, context, fsck) && ++failed >= 5)
+                    FAIL() << "giving up after " << failed << " failing runs";
+            }
+        }
+        checked_by_fsck += fsck.check();
+    }
+    std::printf("[ sweep    ] %s %s: %zu runs, %zu failed, %zu distinct cards through fsck.fat\n",
+                program_name(program), kind.name, runs, failed, checked_by_fsck);
+    RecordProperty("runs", static_cast<int>(runs));
+}
+
+std::vector<SweepParam> all_params() {
+    std::vector<SweepParam> params;
+    for (const Program program : {Program::Sramprep, Program::Hardprep})
+        for (const Kind& kind : kinds)
+            params.push_back({program, &kind});
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(all_params()), [](const auto& info) {
+    return std::string(info.param.program == Program::Sramprep ? "Sramprep" : "Hardprep") + info.param.kind->name;
+});
+
+}  // namespace
+}  // namespace reliability

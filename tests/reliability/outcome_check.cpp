@@ -1,0 +1,163 @@
+#include "tests/reliability/outcome_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "pc/fat/check.h"
+#include "pc/fat/memory_device.h"
+#include "tests/e2e/card_tools.h"
+
+namespace reliability {
+
+namespace {
+
+const char* failure_text(uint8_t failure) {
+    switch (failure) {
+    case 24: return "Device timeout";
+    case 25: return "Device fault";
+    case 27: return "Out of paper";
+    case 53: return "File not found";
+    case 57: return "Device I/O error";
+    case 61: return "Disk full";
+    case 63: return "Bad record number";
+    case 67: return "Too many files";
+    case 68: return "Device unavailable";
+    case 70: return "Permission denied";
+    case 71: return "Disk not ready";
+    case 72: return "Disk-media error";
+    case 75: return "Path/File access error";
+    case 76: return "Path not found";
+    default: return "Unprintable error";
+    }
+}
+
+bool matches(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool hex = (text[i] >= '0' && text[i] <= '9') || (text[i] >= 'A' && text[i] <= 'F');
+        if (pattern[i] == '#' ? !hex : pattern[i] != text[i])
+            return false;
+    }
+    return true;
+}
+
+std::string reports_pattern(Program program, const std::vector<uint8_t>& failures) {
+    std::string pattern;
+    for (uint8_t failure : failures)
+        pattern += report_pattern(program, failure);
+    return pattern;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+// Failures recorded so far in the running test.
+int recorded_parts() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+}  // namespace
+
+std::string report_pattern(Program program, uint8_t failure) {
+    std::string line = "\r\n" + std::string(failure_text(failure)) + " in ";
+    if (program == Program::Sramprep)
+        line += "line No line number in ";
+    return line + "module " + program_name(program) + " at address ####:####\r\n";
+}
+
+bool expect_outcome(const Outcome& expected, const CardRun& run, Program program, const SweepCard& card,
+                    const std::string& context, FsckBatch& fsck) {
+    const int parts_before = recorded_parts();
+    SCOPED_TRACE(context);
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_EQ(run.open_handles, 0);
+    EXPECT_TRUE(run.put_back);
+
+    const bool output_prefix = run.output.compare(0, expected.output.size(), expected.output) == 0;
+    const std::string rest = output_prefix ? run.output.substr(expected.output.size()) : run.output;
+    const bool output_allowed =
+        output_prefix && std::any_of(expected.reports.begin(), expected.reports.end(), [&](const auto& reports) {
+            return matches(rest, reports_pattern(program, reports));
+        });
+    EXPECT_TRUE(output_allowed) << "output: " << ::testing::PrintToString(run.output)
+                                << "\nexpected first: " << ::testing::PrintToString(expected.output);
+
+    EXPECT_EQ(changes_not_ours(card.image, run.image), std::vector<std::string>{});
+    pc::fat::MemoryDevice after(run.image);
+    EXPECT_EQ(files_not_ours(after), fsck.files_before());
+    if (expected.data_file_size) {
+        EXPECT_EQ(data_file_size(after), expected.data_file_size);
+    }
+
+    const std::vector<std::string> problems = pc::fat::check_volume(after);
+    if (expected.clean_volume) {
+        EXPECT_TRUE(problems.empty()) << joined(problems);
+    } else {
+        EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), left_by_a_cut)) << joined(problems);
+    }
+    fsck.add(run.image, problems.empty(), context);
+
+    return recorded_parts() == parts_before;
+}
+
+FsckBatch::FsckBatch(const SweepCard& card) {
+    pc::fat::MemoryDevice before(card.image);
+    files_before_ = files_not_ours(before);
+}
+
+void FsckBatch::add(const std::vector<uint8_t>& image, bool clean, const std::string& context) {
+    const size_t hash = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (std::find(hashes_.begin(), hashes_.end(), hash) != hashes_.end())
+        return;
+    hashes_.push_back(hash);
+    kept_.push_back(Kept{image, clean, context});
+}
+
+size_t FsckBatch::check() {
+    if (!e2e::have_tool("fsck.fat")) {
+        ADD_FAILURE() << "fsck.fat (dosfstools) is needed";
+        return 0;
+    }
+    e2e::ScratchDir scratch;
+    std::string script;
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        const std::string image = scratch / ("card" + std::to_string(i) + ".img");
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kept_[i].image.data()), static_cast<std::streamsize>(kept_[i].image.size()));
+        const std::string quoted = e2e::shell_quoted(image);
+        if (kept_[i].clean) {
+            script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " + std::to_string(i) + " complains\n";
+        } else {
+            script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 && echo " + std::to_string(i) + " sees nothing\n";
+            script += "fsck.fat -a " + quoted + " >/dev/null 2>&1; fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " +
+                      std::to_string(i) + " not repaired\n";
+        }
+    }
+    const e2e::Command checked = e2e::shell(script);
+    std::istringstream lines(checked.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t index = std::stoul(line);
+        ADD_FAILURE() << "fsck.fat: card " << line << "; " << kept_[index].context;
+    }
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i].clean)
+            continue;
+        const std::string bytes = e2e::read_bytes(scratch / ("card" + std::to_string(i) + ".img"));
+        pc::fat::MemoryDevice repaired(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(without_salvaged_chains(files_not_ours(repaired)), files_before_) << "after fsck.fat -a; " << kept_[i].context;
+    }
+    return kept_.size();
+}
+
+}  // namespace reliability
