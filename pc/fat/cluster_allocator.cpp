@@ -22,8 +22,11 @@ IoResult<std::optional<uint32_t>> ClusterAllocator::search(uint32_t from, uint32
     return std::optional<uint32_t>{};
 }
 
+// FSInfo's count only advises (another system may have left it stale): a
+// count of 0 does not spare the search, and a search that proves it wrong
+// drops it.
 IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
-    if (known_full_ || free_count_ == 0u)
+    if (known_full_)
         return std::optional<uint32_t>{};
     IoResult<std::optional<uint32_t>> found = search(hint_, geometry_.last_cluster());
     if (found && !*found && hint_ > 2)
@@ -36,6 +39,8 @@ IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
             free_count_ = 0;
         return found;
     }
+    if (free_count_ == 0u)
+        free_count_.reset();
     // Every cluster between the hint and this one is taken.
     hint_ = **found;
     return found;

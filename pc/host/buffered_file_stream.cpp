@@ -24,6 +24,8 @@ struct Rescue {
 Rescue rescue;
 
 void write_waiting_bytes() {
+    if (!rescue.waiting)
+        return;
     const uint8_t* bytes = rescue.bytes;
     size_t left = static_cast<size_t>(*rescue.waiting);
     while (left > 0) {
@@ -36,19 +38,17 @@ void write_waiting_bytes() {
 }
 
 // The waiting bytes go out, then the signal goes on as it would have
-// without us: to the handler we took it from, or to its default action.
+// without us: raised again under the disposition we took it from, it
+// reaches that handler (or its default action) once this one returns.
 void on_ending_signal(int signal) {
     write_waiting_bytes();
     for (size_t i = 0; i < std::size(ending_signals); ++i) {
-        if (ending_signals[i] != signal)
-            continue;
-        const struct sigaction previous = rescue.previous[i];
-        sigaction(signal, &previous, nullptr);
-        if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && !(previous.sa_flags & SA_SIGINFO))
-            previous.sa_handler(signal);
-        else
-            raise(signal);
+        if (ending_signals[i] == signal) {
+            sigaction(signal, &rescue.previous[i], nullptr);
+            rescue.installed[i] = false;
+        }
     }
+    raise(signal);
 }
 
 void install_rescue() {
@@ -118,13 +118,14 @@ IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
         if (data.size() > buffer_.size())
             return file_.write(data);
     }
+    const auto now = clock_();
     if (waiting_ == 0)
-        first_waiting_since_ = clock_();
+        first_waiting_since_ = now;
     std::memcpy(buffer_.data() + waiting_, data.data(), data.size());
     // The bytes are in place before the handler may count them.
     std::atomic_signal_fence(std::memory_order_release);
     waiting_ = static_cast<sig_atomic_t>(static_cast<size_t>(waiting_) + data.size());
-    if (static_cast<size_t>(waiting_) == buffer_.size() || clock_() - first_waiting_since_ >= longest_wait)
+    if (static_cast<size_t>(waiting_) == buffer_.size() || now - first_waiting_since_ >= longest_wait)
         flush();
     return static_cast<uint32_t>(data.size());
 }

@@ -116,23 +116,34 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
 }
 
 // A run ended by SIGTERM still leaves its text in the file; the signal
-// then ends the process as it would have.
-TEST(BufferedFileStream, SigtermWritesWhatWaitsAndStillEndsTheProcess) {
-    test::ScratchDir dir;
-    const std::string path = dir / "out.txt";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = open_for_writing(path);
-        BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
-        (void)stream.write(bytes_of("Writing sector 1  2 "));
-        ::raise(SIGTERM);
-        ::_exit(0);
+// then goes on to what had it before: its default action, or the handler
+// installed before the stream (the terminal session's, on the host).
+void exit_seven(int) { ::_exit(7); }
+
+TEST(BufferedFileStream, SigtermWritesWhatWaitsAndGoesOnAsBefore) {
+    for (const bool handler_before : {false, true}) {
+        SCOPED_TRACE(handler_before ? "a handler before" : "the default action");
+        test::ScratchDir dir;
+        const std::string path = dir / "out.txt";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (handler_before)
+                ::signal(SIGTERM, exit_seven);
+            const int fd = open_for_writing(path);
+            BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
+            (void)stream.write(bytes_of("Writing sector 1  2 "));
+            ::raise(SIGTERM);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (handler_before)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_EQ(test::read_file(path), "Writing sector 1  2 ");
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_EQ(test::read_file(path), "Writing sector 1  2 ");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ public:
         return SectorStatus::Ok;
     }
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override {
-        writes.push_back({first, data.size() / sector_size});
+        log->push_back({first, data.size() / sector_size});
         if (fail_writes_with != SectorStatus::Ok)
             return fail_writes_with;
         std::memcpy(bytes.data() + first * sector_size, data.data(), data.size());
@@ -52,8 +52,11 @@ public:
         return SectorStatus::Ok;
     }
 
+    std::vector<Write>& writes() { return *log; }
+
     std::vector<uint8_t> bytes;
-    std::vector<Write> writes;
+    // Kept by whoever wants to see it after the device is gone.
+    std::shared_ptr<std::vector<Write>> log = std::make_shared<std::vector<Write>>();
     int reads = 0;
     int flushes = 0;
     int syncs = 0;
@@ -77,9 +80,9 @@ TEST(WriteBehindDevice, ContiguousWritesGoBelowAsOneWrite) {
     Fixture f;
     for (uint8_t i = 0; i < 3; ++i)
         ASSERT_EQ(f.behind->write(10 + i, sectors_of(0xA0 + i)), SectorStatus::Ok);
-    EXPECT_TRUE(f.below->writes.empty());
+    EXPECT_TRUE(f.below->writes().empty());
     ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
-    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{10, 3}}));
+    EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{10, 3}}));
     EXPECT_EQ(f.below->flushes, 1);
     for (uint8_t i = 0; i < 3; ++i)
         EXPECT_EQ(f.below->bytes[(10 + i) * 512 + 511], 0xA0 + i);
@@ -120,7 +123,7 @@ TEST(WriteBehindDevice, WhatSendsTheRunOut) {
         ASSERT_EQ(f.behind->write(4, sectors_of(0x44)), SectorStatus::Ok);
         ASSERT_EQ(f.behind->write(5, sectors_of(0x55)), SectorStatus::Ok);
         c.then(*f.behind);
-        const bool sent = !f.below->writes.empty() && f.below->writes.front() == LoggingDevice::Write{4, 2};
+        const bool sent = !f.below->writes().empty() && f.below->writes().front() == LoggingDevice::Write{4, 2};
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(f.below->bytes[5 * 512], c.sent ? 0x55 : 0);
     }
@@ -136,11 +139,12 @@ TEST(WriteBehindDevice, WritesReachTheDeviceInTheOrderTheyWereMade) {
     ASSERT_EQ(f.behind->write(12, sectors_of(0xFA)), SectorStatus::Ok);
     ASSERT_EQ(f.behind->write(22, sectors_of(0xD1)), SectorStatus::Ok);
     ASSERT_EQ(f.behind->sync(), SectorStatus::Ok);
-    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{30, 2}, {2, 1}, {12, 1}, {22, 1}}));
+    EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{30, 2}, {2, 1}, {12, 1}, {22, 1}}));
     EXPECT_EQ(f.below->syncs, 1);
     ASSERT_EQ(f.behind->write(40, sectors_of(0x40)), SectorStatus::Ok);
+    const std::shared_ptr<std::vector<LoggingDevice::Write>> log = f.below->log;
     f.behind.reset();
-    EXPECT_EQ(f.below->writes.back(), (LoggingDevice::Write{40, 1}));
+    EXPECT_EQ(log->back(), (LoggingDevice::Write{40, 1}));
 }
 
 TEST(WriteBehindDevice, AFailedRunIsTheAnswerOfTheRequestThatSentIt) {
@@ -148,12 +152,12 @@ TEST(WriteBehindDevice, AFailedRunIsTheAnswerOfTheRequestThatSentIt) {
     ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
     f.below->fail_writes_with = SectorStatus::NotReady;  // the card pulled out
     EXPECT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::NotReady);
-    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{8, 1}}));
+    EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{8, 1}}));
     // The run is gone with its failure; the request can be made again.
     f.below->fail_writes_with = SectorStatus::Ok;
     ASSERT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);
     ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
-    EXPECT_EQ(f.below->writes.back(), (LoggingDevice::Write{20, 1}));
+    EXPECT_EQ(f.below->writes().back(), (LoggingDevice::Write{20, 1}));
     EXPECT_EQ(f.below->bytes[8 * 512], 0);
 }
 
@@ -166,14 +170,14 @@ TEST(WriteBehindDevice, RefusesAtOnceWhatTheDeviceWouldRefuse) {
     EXPECT_TRUE(f.behind->read_only());
     EXPECT_EQ(f.behind->write(3, sectors_of(1)), SectorStatus::WriteProtected);
     EXPECT_EQ(f.behind->flush(), SectorStatus::Ok);
-    EXPECT_TRUE(f.below->writes.empty());
+    EXPECT_TRUE(f.below->writes().empty());
 }
 
 TEST(WriteBehindDevice, AWriteLargerThanARunGoesBelowWhole) {
     Fixture f(2 * 512);
     ASSERT_EQ(f.behind->write(1, sectors_of(1)), SectorStatus::Ok);
     ASSERT_EQ(f.behind->write(2, sectors_of(2, 3)), SectorStatus::Ok);
-    EXPECT_EQ(f.below->writes, (std::vector<LoggingDevice::Write>{{1, 1}, {2, 3}}));
+    EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{1, 1}, {2, 3}}));
 }
 
 // A FAT drive on top: a file's blocks go out as one run before the FAT,
@@ -187,7 +191,7 @@ struct FatCard {
         options.sectors_per_cluster = 1;
         EXPECT_TRUE(fat::format_volume(*f.behind, options));
         EXPECT_EQ(f.behind->flush(), SectorStatus::Ok);
-        f.below->writes.clear();
+        f.below->writes().clear();
         below = f.below;
         drive = fat::make_fat_drive(std::move(f.behind), [] { return DosDateTime{}; });
     }
@@ -204,10 +208,10 @@ TEST(WriteBehindDevice, AFatFileGoesOutAsDataThenFatThenEntry) {
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ((*file)->write((*file)->size(), block).value(), 512u);
     // The new entry went out at the create; the blocks are held.
-    ASSERT_EQ(card.below->writes.size(), 1u);
-    const LoggingDevice::Write entry = card.below->writes.front();
+    ASSERT_EQ(card.below->writes().size(), 1u);
+    const LoggingDevice::Write entry = card.below->writes().front();
     ASSERT_TRUE((*file)->close().ok());
-    const std::vector<LoggingDevice::Write>& writes = card.below->writes;
+    const std::vector<LoggingDevice::Write>& writes = card.below->writes();
     ASSERT_GE(writes.size(), 3u);
     EXPECT_EQ(writes[1].sectors, 3u);  // the data, in one write
     // Then the two one-sector FAT copies and the directory, which lie side

@@ -13,38 +13,13 @@
 #include "sramprep/sramprep.h"
 #include "tests/programs/card_fixture.h"
 #include "tests/programs/usage_screens.h"
+#include "tests/reliability/tail_rules.h"
 
 namespace reliability {
 namespace {
 
 using pc::sim::SimPc;
 using pc::sim::Target;
-
-// What a tail must lead to: the usage screen, the job on drive E: or C:,
-// or a failure of the open.
-struct Expected {
-    bool usage = false;
-    char drive = 0;
-    uint8_t failure = 0;
-};
-
-// The rules, on a machine with cards in C: (the default drive) and E:.
-Expected expected_for(const std::string& tail) {
-    std::string copy;
-    size_t i = 0;
-    while (i < tail.size() && tail[i] == ' ')
-        ++i;
-    for (; i < tail.size() && tail[i] != '\r' && tail[i] != '\0'; ++i)
-        copy.push_back(tail[i] >= 'a' && tail[i] <= 'z' ? static_cast<char>(tail[i] - 'a' + 'A') : tail[i]);
-    if (copy.size() < 2 || copy[1] != ':')
-        return {true, 0, 0};
-    const auto drive_number = static_cast<uint8_t>(static_cast<uint8_t>(copy[0]) - 0x40);
-    if (drive_number == 0)
-        return {false, 0, 76};  // the default drive's directory, then a path DOS cannot resolve
-    if (copy[0] == 'C' || copy[0] == 'E')
-        return {false, copy[0], 0};
-    return {false, 0, 68};
-}
 
 struct Ran {
     std::optional<uint8_t> status;
@@ -72,7 +47,7 @@ Ran run_hardprep(const std::string& tail, const std::vector<std::string>& enviro
 }
 
 void expect_as_the_rules_say(const std::string& tail, const Ran& ran, const std::string& before = "") {
-    const Expected expected = expected_for(tail);
+    const TailOutcome expected = expected_for_tail(tail);
     SCOPED_TRACE("tail " + ::testing::PrintToString(tail));
     ASSERT_EQ(ran.output.compare(0, before.size(), before), 0);
     const std::string output = ran.output.substr(before.size());
