@@ -111,8 +111,10 @@ std::string magnitude_text(float magnitude) {
     if (std::isinf(magnitude)) {
         return "INF";
     }
-    if (magnitude == 0) {
-        return "0";
+    // Whole numbers of up to seven digits, every block counter below
+    // 10,000,000 among them, are exact and need no rounding.
+    if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
+        return std::to_string(static_cast<uint32_t>(magnitude));
     }
     const RoundedDecimal rounded = round_to_seven_digits(magnitude);
     const std::string digits = std::to_string(rounded.coefficient);
