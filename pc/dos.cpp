@@ -233,6 +233,15 @@ int Dos::free_handle() const {
     return -1;
 }
 
+// A request on a handle; one on a file also concerns the file's drive.
+Request Dos::handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const {
+    Request request{function};
+    request.handle = handle;
+    if (entry && entry->file)
+        request.drive = entry->drive;
+    return request;
+}
+
 Dos::HandleEntry* Dos::file_entry(uint16_t handle) {
     if (handle >= handle_limit || !handles_[handle])
         return nullptr;
@@ -297,11 +306,8 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
 }
 
 DosStatus Dos::close(uint16_t handle) {
-    Request request{0x3E};
-    request.handle = handle;
     HandleEntry* entry = file_entry(handle);
-    if (entry && entry->file)
-        request.drive = entry->drive;
+    const Request request = handle_request(0x3E, handle, entry);
     std::optional<IoError> injected = intercept(request);
     if (injected && !injected->is_device())
         return unexpected(refuse(request, *injected));
@@ -320,12 +326,9 @@ DosStatus Dos::close(uint16_t handle) {
 }
 
 DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
-    Request request{0x40};
-    request.handle = handle;
-    request.count = static_cast<uint32_t>(data.size());
     HandleEntry* entry = file_entry(handle);
-    if (entry && entry->file)
-        request.drive = entry->drive;
+    Request request = handle_request(0x40, handle, entry);
+    request.count = static_cast<uint32_t>(data.size());
     auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
         if (!entry)
             return unexpected(IoError::dos(DosError::InvalidHandle));
@@ -352,11 +355,8 @@ DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
 }
 
 DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
-    Request request{0x4202};
-    request.handle = handle;
     HandleEntry* entry = file_entry(handle);
-    if (entry && entry->file)
-        request.drive = entry->drive;
+    const Request request = handle_request(0x4202, handle, entry);
     auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
         if (!entry)
             return unexpected(IoError::dos(DosError::InvalidHandle));

@@ -121,6 +121,7 @@ private:
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
     HandleEntry* file_entry(uint16_t handle);
+    Request handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const;
     int free_handle() const;
     void close_all_handles();
 
