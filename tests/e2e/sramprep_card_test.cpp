@@ -7,6 +7,7 @@
 
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/card_tools.h"
+#include "tests/programs/progress_stream.h"
 
 namespace {
 
@@ -32,23 +33,6 @@ protected:
     int images_ = 0;
 };
 
-// CR LF, "Writing sector", then the items 1 to `last` as an 80-column
-// stream shows them.
-std::string progress_stream(long last) {
-    std::string expected = "\r\nWriting sector";
-    size_t column = 15;
-    for (long n = 1; n <= last; ++n) {
-        const std::string item = " " + std::to_string(n) + " ";
-        if (item.size() > 80 - (column - 1)) {
-            expected += "\r\n";
-            column = 1;
-        }
-        expected += item;
-        column += item.size();
-    }
-    return expected;
-}
-
 bool only_spaces(const std::string& contents) {
     return contents.find_first_not_of(' ') == std::string::npos;
 }
@@ -70,7 +54,7 @@ TEST_F(SramprepCard, FillsEveryFreeByteWithBlocksOfSpaces) {
         ASSERT_GT(size, 0) << card.options;
         EXPECT_EQ(size % 512, 0);
         EXPECT_EQ(e2e::bytes_free(img), 0) << card.options;
-        EXPECT_EQ(run.output, progress_stream(size / 512 + 2)) << card.options;
+        EXPECT_EQ(run.output, progress::stream(size / 512 + 2)) << card.options;
         const std::string contents = e2e::read_file(img, "DATA.FIL");
         EXPECT_EQ(static_cast<long>(contents.size()), size);
         EXPECT_TRUE(only_spaces(contents)) << card.options;
@@ -91,7 +75,7 @@ TEST_F(SramprepCard, FillingAFilledCardAgainGivesTheSameCard) {
     const Finished again = sramprep(img);
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), size);
-    EXPECT_EQ(again.output, progress_stream(size / 512 + 2));
+    EXPECT_EQ(again.output, progress::stream(size / 512 + 2));
     EXPECT_EQ(e2e::check_volume(img).status, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "front/runtime.h"
 #include "pc/sim/sim_pc.h"
 #include "tests/programs/card_fixture.h"
+#include "tests/programs/progress_stream.h"
 
 namespace {
 
@@ -171,19 +172,8 @@ TEST(Sramprep, RedirectedTheStreamGetsTheNumbersOneAfterAnother) {
 
     EXPECT_EQ(pc.run(sramprep::main), 0);
 
-    std::string expected = "\r\nWriting sector";
-    size_t column = 15;
     const uint32_t last = cards::entry(*medium, "DATA.FIL")->size / 512 + 2;
-    for (uint32_t n = 1; n <= last; ++n) {
-        const std::string item = " " + std::to_string(n) + " ";
-        if (item.size() > 80 - (column - 1)) {
-            expected += "\r\n";
-            column = 1;
-        }
-        expected += item;
-        column += item.size();
-    }
-    EXPECT_EQ(pc.output_bytes(), expected);
+    EXPECT_EQ(pc.output_bytes(), progress::stream(last));
 }
 
 TEST(Sramprep, AWriteProtectedCardIsReportedAtTheCreateOrAtTheClose) {
