@@ -29,6 +29,8 @@ struct MapCase {
     bool unprivileged = false;
 };
 
+void PrintTo(const MapCase& c, std::ostream* out) { *out << c.what; }
+
 std::string write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;

@@ -88,6 +88,8 @@ struct Damage {
     bool partitioned = false;
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
 // BIOS parameter block offsets.
 constexpr size_t bytes_per_sector = 11, sectors_per_cluster = 13, reserved = 14, fat_count = 16,
                  root_entries = 17, total_16 = 19, fat_size_16 = 22;

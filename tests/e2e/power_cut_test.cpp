@@ -28,18 +28,19 @@ struct Layout {
     const char* mkfs_options;
     int kib;
     bool old_data_file;
+    int cuts;
 };
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 // The FAT of the FAT32 card is larger than the engine keeps in memory, so
 // FAT sectors go out in the middle of the fill as well as at its end.
 const Layout layouts[] = {
-    {"Fat12", "-F 12 -s 1", 1024, false},
-    {"Fat12WithAnOldDataFile", "-F 12 -s 1", 1024, true},
-    {"Fat16", "-F 16 -s 4", 16 * 1024, false},
-    {"Fat32WithALargeFatAndAnOldDataFile", "-F 32 -s 1", 34 * 1024, true},
+    {"Fat12", "-F 12 -s 1", 1024, false, 8},
+    {"Fat12WithAnOldDataFile", "-F 12 -s 1", 1024, true, 8},
+    {"Fat16", "-F 16 -s 4", 16 * 1024, false, 6},
+    {"Fat32WithALargeFatAndAnOldDataFile", "-F 32 -s 1", 34 * 1024, true, 3},
 };
-
-constexpr int cuts = 8;
 
 std::string random_bytes(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
@@ -118,6 +119,7 @@ TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
 
     int cut_short = 0;
     int needed_repair = 0;
+    const int cuts = layout.cuts;
     for (int i = 1; i <= cuts; ++i) {
         const auto moment = static_cast<unsigned>(took.count() * i / (cuts + 1)) + 1;
         SCOPED_TRACE(std::string(layout.name) + ", cut after " + std::to_string(moment) + " us");

@@ -30,6 +30,8 @@ struct Moment {
     std::vector<std::string> volume_problems;
 };
 
+void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.what; }
+
 std::string pattern_of(const std::string& row) {
     std::string pattern;
     for (char c : row)

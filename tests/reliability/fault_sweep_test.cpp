@@ -36,6 +36,7 @@ struct Kind {
     TrialMaker trials;
     std::vector<pc::DosVersion> versions{{6, 22}};
     bool on_the_straddling_card = false;
+    bool for_hardprep = true;  // HARDPREP writes no data, so no write of it can be short
 };
 
 TrialMaker once_at_each_request(IoError error) {
@@ -103,7 +104,7 @@ const Kind kinds[] = {
     {"MediaError", at_each_sector_write(SectorStatus::Error), {dos6}, true},
     {"CardPulledOut", at_each_sector_write(SectorStatus::NotReady), {dos6}, true},
     {"WriteProtectionSlidOn", at_each_sector_write(SectorStatus::WriteProtected), {dos6}, true},
-    {"ShortWrite", short_at_each_data_write},
+    {"ShortWrite", short_at_each_data_write, {dos6}, false, false},
     {"AccessDenied", once_at_each_request(IoError::dos(DosError::AccessDenied)), {dos6, dos2}},
     {"NoRoomForAnEntry", once_at_each_request(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry)),
      {dos3, dos2}},
@@ -140,8 +141,6 @@ class FaultSweep : public ::testing::TestWithParam<SweepParam> {};
 TEST_P(FaultSweep, EveryRunEndsAsTheFailureRulesSayAndLosesNothingThatIsNotOurs) {
     const Program program = GetParam().program;
     const Kind& kind = *GetParam().kind;
-    if (program == Program::Hardprep && std::string(kind.name) == "ShortWrite")
-        GTEST_SKIP() << "HARDPREP writes no data";
     std::vector<SweepCard> cards = small_cards();
     if (kind.on_the_straddling_card)
         cards.push_back(card_with_a_chain_across_fat_sectors());
@@ -177,7 +176,8 @@ std::vector<SweepParam> all_params() {
     std::vector<SweepParam> params;
     for (const Program program : {Program::Sramprep, Program::Hardprep})
         for (const Kind& kind : kinds)
-            params.push_back({program, &kind});
+            if (program == Program::Sramprep || kind.for_hardprep)
+                params.push_back({program, &kind});
     return params;
 }
 
