@@ -1,5 +1,7 @@
 #include "front/console.h"
 
+#include <algorithm>
+
 #include "front/number_item.h"
 
 namespace front {
@@ -133,6 +135,10 @@ void Console::next_row() {
         ++row_;
     else
         row_ = rows_ - 1;
+    // A report line longer than the row wrapped in the teletype; the record
+    // follows it down, so the cursor shown at the end is below the report.
+    if (mode_ == OutputMode::Display)
+        row_ = std::max(row_, std::min(bios_.get_cursor().position.row + 1, rows_ - 1));
 }
 
 void Console::restore() {

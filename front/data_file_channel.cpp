@@ -117,8 +117,10 @@ void DataFileChannel::hand_over() {
     if (!written)
         raise_access_failure(state_ == State::Closing);
     if (*written < taken) {
-        (void)dos_.close(handle_);
+        // Released before the close, whose answer does not count: a critical
+        // error in it must not leave a channel on a handle that is gone.
         release();
+        (void)dos_.close(handle_);
         failures_.raise(failure::DiskFull);
     }
 }

@@ -271,3 +271,25 @@ TEST(Sramprep, TheExponentFormLeavesTheTailOfALongerItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Permission denied" makes an 80-character report line, which the
+// teletype wraps; the cursor shown at the end must still be below it.
+TEST(Sramprep, TheCursorEndsBelowAReportThatFillsTheRow) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    pc.input = Target::File;
+    auto card = pc.insert_card('E', cards::fresh());
+    cards::put(*card.medium, {"DATA.FIL"}, "logged");
+    card.faults->write_protected = true;
+
+    EXPECT_EQ(pc.run(sramprep::main), 70);
+
+    EXPECT_EQ(pc.screen().row_text(2).substr(0, 17), "Permission denied");
+    EXPECT_EQ(pc.screen().row_text(2).substr(71), "0F3C:" + pc.screen().row_text(2).substr(76));
+    EXPECT_EQ(pc.screen().row_text(3), std::string(80, ' '));
+    EXPECT_EQ(pc.screen().cursor(), (pc::Position{4, 0}));
+}
+
+}  // namespace

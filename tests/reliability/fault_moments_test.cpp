@@ -51,8 +51,8 @@ const std::string prompt = "Hit any key to return to system";
 // On the small cards a new DATA.FIL costs one sector write at the create,
 // an old one three at the cut-off (its entry, then both FAT copies); each
 // block is one more. The close at the card full writes both FAT copies and
-// then the entry. SRAMPREP's report of failure 63 fills all 80 columns, so
-// the teletype has wrapped before its line end.
+// then the entry; the channel has been let go before it, so a failure there
+// ends the fill quietly.
 const Moment moments[] = {
     {"the card pulled out as block 3 goes to it", Program::Sramprep, false,
      [](Faults& f, uint64_t) { at_sector_write(f, 1 + 3, SectorStatus::NotReady); }, 71,
@@ -64,11 +64,11 @@ const Moment moments[] = {
      [](Faults& f, uint64_t) { at_sector_write(f, 2, SectorStatus::NotReady); }, 71,
      {"Writing sector 2 ", "Disk not ready" + sramprep_at, "", prompt}, {5, 0}, 0, {"3 lost clusters"}},
     {"the write protection slid on at the first FAT write of the close at the card full", Program::Sramprep, false,
-     [](Faults& f, uint64_t clean) { at_sector_write(f, clean - 2, SectorStatus::WriteProtected); }, 63,
-     {"Writing sector 63 ", "Bad record number" + sramprep_at, "", "", prompt}, {5, 0}, 0, {}},
+     [](Faults& f, uint64_t clean) { at_sector_write(f, clean - 2, SectorStatus::WriteProtected); }, 70,
+     {"Writing sector 63 ", ""}, {1, 18}, 0, {}},
     {"the card pulled out between the two FAT copies of the close at the card full", Program::Sramprep, false,
-     [](Faults& f, uint64_t clean) { at_sector_write(f, clean - 1, SectorStatus::NotReady); }, 63,
-     {"Writing sector 63 ", "Bad record number" + sramprep_at, "", "", prompt}, {5, 0}, 0,
+     [](Faults& f, uint64_t clean) { at_sector_write(f, clean - 1, SectorStatus::NotReady); }, 71,
+     {"Writing sector 63 ", ""}, {1, 18}, 0,
      {"FAT copy 2 differs from the first at sector 0", "61 lost clusters"}},
     {"a write of block 5 that takes 100 bytes", Program::Sramprep, false,
      [](Faults& f, uint64_t) { f.short_write = ShortWritePlan{5, 100, 0}; }, 0, {"Writing sector 6 ", ""}, {1, 17},

@@ -15,8 +15,8 @@ constexpr uint8_t path_file_access_error = 75;
 constexpr uint8_t too_many_files = 67;
 constexpr uint8_t file_not_found = 53;
 constexpr uint8_t path_not_found = 76;
-constexpr uint8_t bad_record_number = 63;
 constexpr uint8_t disk_not_ready = 71;
+constexpr uint8_t bad_record_number = 63;
 constexpr uint8_t disk_full = 61;
 constexpr uint32_t block = 512;
 
@@ -165,10 +165,14 @@ Outcome Oracle::failed_at(const RunStep& step, uint8_t failure, bool card_stays_
     if (program_ == Program::Hardprep || in_open(step.step) || step.step == Step::MoveToEnd ||
         step.step == Step::FinalClose)
         return reported(failure, step);
-    // The close at the card full gave its handle back to DOS before the
-    // failure; the end step's move to the end then names a closed handle.
-    if (step.step == Step::CloseAtFull)
-        return reported(bad_record_number, step);
+    // The channel was let go before the close at the card full, so the end
+    // step has nothing left to close, even with the card away.
+    if (step.step == Step::CloseAtFull) {
+        Outcome outcome;
+        outcome.status = failure;
+        outcome.output = output_before(step);
+        return outcome;
+    }
     if (card_stays_away)
         return reported(disk_not_ready, step);
     return trapped(failure, step);
