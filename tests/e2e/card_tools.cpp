@@ -14,44 +14,6 @@
 
 namespace e2e {
 
-Command shell(const std::string& command) {
-    Command result;
-    FILE* pipe = popen(("{ " + command + "\n} 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool have_tool(const std::string& name) { return shell("command -v " + name).status == 0; }
-
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out.push_back(c);
-    }
-    return out + "'";
-}
-
-ScratchDir::ScratchDir() {
-    char pattern[] = "/tmp/cardprep-e2e-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    // Runs as an unprivileged user need to reach the images.
-    shell("chmod 0777 " + shell_quoted(path_));
-}
-
-ScratchDir::~ScratchDir() { shell("rm -rf " + shell_quoted(path_)); }
-
 void make_image(const std::string& image, const std::string& mkfs_options, int kib) {
     const Command made = shell("mkfs.fat -C " + mkfs_options + " " + shell_quoted(image) + " " + std::to_string(kib));
     ASSERT_EQ(made.status, 0) << made.output;

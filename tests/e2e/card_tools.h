@@ -5,33 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
 namespace e2e {
 
-struct Command {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-// Runs `command` through the shell.
-Command shell(const std::string& command);
-
-bool have_tool(const std::string& name);
-
-// A directory that is removed with everything in it when the object goes.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string shell_quoted(const std::string& text);
+using Command = support::ShellResult;
+using support::have_tool;
+using support::ScratchDir;
+using support::shell;
+using support::shell_quoted;
 
 // `mkfs.fat -C` options: "-F 12 -s 1" and the size in KiB.
 void make_image(const std::string& image, const std::string& mkfs_options, int kib);

@@ -19,7 +19,7 @@ std::vector<uint8_t> sector_of(uint8_t fill) { return std::vector<uint8_t>(512, 
 
 TEST(ImageDevice, SectorsAreReadAndWrittenFromTheOffsetOn) {
     TempDir dir;
-    const std::string path = dir.file("image.bin");
+    const std::string path = dir / "image.bin";
     std::vector<uint8_t> bytes = pattern(4096);
     write_host_file(path, bytes);
     host::ImageOpening opening = host::open_image(path, 1024);
@@ -42,7 +42,7 @@ TEST(ImageDevice, SectorsAreReadAndWrittenFromTheOffsetOn) {
 
 TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
     TempDir dir;
-    const std::string path = dir.file("odd.bin");
+    const std::string path = dir / "odd.bin";
     write_host_file(path, std::vector<uint8_t>(512 + 100, 0x11));
     host::ImageOpening opening = host::open_image(path);
     ASSERT_TRUE(opening.device);
@@ -61,8 +61,8 @@ TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
 
 TEST(ImageDevice, WhatCannotBeOpenedGivesItsErrno) {
     TempDir dir;
-    EXPECT_EQ(host::open_image(dir.file("missing.img")).error, ENOENT);
-    const host::ImageOpening directory = host::open_image(dir.file(""));
+    EXPECT_EQ(host::open_image(dir / "missing.img").error, ENOENT);
+    const host::ImageOpening directory = host::open_image(dir / "");
     EXPECT_FALSE(directory.device);
     EXPECT_EQ(directory.error, EISDIR);
 }
@@ -90,7 +90,7 @@ private:
 
 TEST(ImageDevice, AFileThatMayOnlyBeReadIsAWriteProtectedMedium) {
     TempDir dir;
-    const std::string path = dir.file("locked.img");
+    const std::string path = dir / "locked.img";
     auto card = make_card(fat12_card());
     ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(2000)).ok());
     write_host_file(path, card->bytes());

@@ -45,28 +45,6 @@ void write_partition_table(const std::string& path, uint32_t start, uint64_t sec
 
 }  // namespace
 
-std::string shell_quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-CommandResult run_command(const std::string& command) {
-    const std::string full = "PATH=\"$PATH:/usr/sbin:/sbin\" MTOOLS_SKIP_CHECK=1 " + command + " 2>&1";
-    CommandResult result;
-    FILE* pipe = ::popen(full.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 bool fat_tools_present() {
     static const bool present = [] {
         for (const char* tool : {"mkfs.fat", "fsck.fat", "mtype", "mcopy", "mdir", "mmd"})
@@ -75,18 +53,6 @@ bool fat_tools_present() {
         return true;
     }();
     return present;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fat-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 ToolImage make_tool_image(const std::string& path, const std::string& mkfs_arguments, uint64_t kib,

@@ -6,32 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
 namespace pc::fat::testing {
 
 // Whether mkfs.fat, fsck.fat and the mtools used here can be run.
 bool fat_tools_present();
 
-struct CommandResult {
-    int status = -1;     // the exit status, -1 when the command did not exit
-    std::string output;  // standard output and standard error together
-};
+using CommandResult = support::ShellResult;
+using TempDir = support::ScratchDir;
 
 // Runs `command` with /bin/sh, mtools told to take images as they are.
-CommandResult run_command(const std::string& command);
-
-std::string shell_quoted(const std::string& text);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+inline CommandResult run_command(const std::string& command) { return support::shell(command); }
+using support::shell_quoted;
 
 struct ToolImage {
     std::string path;

@@ -26,7 +26,7 @@ protected:
         if (!fat_tools_present())
             GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
         const ToolCase& c = GetParam();
-        image = make_tool_image(dir.file("card.img"), c.mkfs_arguments, c.kib, c.partition_start);
+        image = make_tool_image(dir / "card.img", c.mkfs_arguments, c.kib, c.partition_start);
     }
 
     std::unique_ptr<Drive> drive() {
@@ -40,7 +40,7 @@ protected:
     }
 
     std::vector<uint8_t> copied_out(const std::string& name) {
-        const std::string out = dir.file("out.bin");
+        const std::string out = dir / "out.bin";
         std::filesystem::remove(out);
         const CommandResult copied = mtools("mcopy -n", shell_quoted("::" + name) + " " + shell_quoted(out));
         EXPECT_EQ(copied.status, 0) << copied.output;
@@ -88,7 +88,7 @@ TEST_P(ToolImages, FilesWeWriteReadBackWithMtools) {
 }
 
 TEST_P(ToolImages, FilesMtoolsWroteAreFoundOpenedAndCut) {
-    const std::string source = dir.file("source.bin");
+    const std::string source = dir / "source.bin";
     const auto data = pattern(7000, 5);
     write_host_file(source, data);
     ASSERT_EQ(mtools("mmd", "::SUB").status, 0);
@@ -139,7 +139,7 @@ protected:
 };
 
 TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
-    const ToolImage image = make_tool_image(dir.file("fill.img"), "-F 12 -s 1", 64);
+    const ToolImage image = make_tool_image(dir / "fill.img", "-F 12 -s 1", 64);
     {
         host::ImageOpening opening = host::open_image(image.path);
         ASSERT_TRUE(opening.device);
@@ -165,7 +165,7 @@ TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
         ASSERT_TRUE(add_directory(*card, {"SUB"}).ok());
         ASSERT_TRUE(add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
         ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
-        const ToolImage image{dir.file("ours.img"), 0};
+        const ToolImage image{dir / "ours.img", 0};
         write_host_file(image.path, card->bytes());
         const CommandResult checked = check_with_fsck(image);
         EXPECT_EQ(checked.status, 0) << checked.output;
@@ -179,11 +179,11 @@ TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
 // A power cut in the middle of a fill, then fsck.fat -a: the other files
 // are untouched and the volume is clean again.
 TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
-    const ToolImage image = make_tool_image(dir.file("cut.img"), "-F 32", 64 * 1024);
-    const std::string source = dir.file("other.bin");
+    const ToolImage image = make_tool_image(dir / "cut.img", "-F 32", 64 * 1024);
+    const std::string source = dir / "other.bin";
     write_host_file(source, pattern(5000, 2));
     ASSERT_EQ(run_command("mcopy " + mtools_image(image) + " " + shell_quoted(source) + " ::OTHER.BIN").status, 0);
-    const ToolImage snapshot{dir.file("snapshot.img"), 0};
+    const ToolImage snapshot{dir / "snapshot.img", 0};
     {
         host::ImageOpening opening = host::open_image(image.path);
         ASSERT_TRUE(opening.device);
@@ -201,7 +201,7 @@ TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_EQ(read_host_file(source),
               [&] {
-                  const std::string out = dir.file("out.bin");
+                  const std::string out = dir / "out.bin";
                   run_command("mcopy -n " + mtools_image(snapshot) + " ::OTHER.BIN " + shell_quoted(out));
                   return read_host_file(out);
               }());

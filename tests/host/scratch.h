@@ -6,22 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
 namespace pc::host::test {
 
-// A fresh directory under the temporary directory, removed with all it holds.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using support::ScratchDir;
 
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
@@ -49,7 +39,6 @@ bool run(const std::string& command);
 // Runs a shell command; its standard output, or nothing when it fails.
 std::optional<std::string> output_of(const std::string& command);
 
-// Quotes a path for the shell.
-std::string quoted(const std::string& path);
+inline std::string quoted(const std::string& path) { return support::shell_quoted(path); }
 
 }  // namespace pc::host::test

@@ -1,0 +1,23 @@
+#pragma once
+// Commands for the tests, run through the shell as a user would type them:
+// the FAT tools (mkfs.fat, fsck.fat, mtools), tmux, mounts.
+
+#include <string>
+
+namespace support {
+
+struct ShellResult {
+    int status = -1;     // the exit status; -1 when the command did not exit
+    std::string output;  // standard output and standard error together
+};
+
+// Runs `command` with /bin/sh, with /usr/sbin and /sbin on the path and
+// mtools told to take images as they are.
+ShellResult shell(const std::string& command);
+
+// `text` as one word for the shell.
+std::string shell_quoted(const std::string& text);
+
+bool have_tool(const std::string& name);
+
+}  // namespace support
