@@ -9,7 +9,6 @@ namespace front {
 namespace {
 
 constexpr uint8_t normal_attribute = 0x07;
-constexpr uint8_t cursor_hidden_bit = 0x20;
 
 bool is_console(pc::Dos& dos, uint16_t handle) {
     const auto info = dos.get_device_info(handle);
@@ -49,9 +48,7 @@ void Console::touch_display() {
         scroll_pending_ = false;
         scroll_window();
     }
-    pc::CursorShape hidden = start_shape_;
-    hidden.start |= cursor_hidden_bit;
-    bios_.set_cursor_shape(hidden);
+    bios_.set_cursor_shape(start_shape_.as_hidden());
 }
 
 void Console::place_system_cursor() {

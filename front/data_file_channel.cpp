@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "front/extended_error.h"
+
 namespace front {
 
 namespace {
 
 constexpr uint8_t write_only = 1;
 
-bool is_extended(pc::DosVersion version) { return version.at_least(3, 0); }
-
 }  // namespace
 
 bool DataFileChannel::sharing_or_lock_violation() {
-    if (!is_extended(dos_.get_version()))
-        return false;
-    const pc::DosError code = dos_.get_extended_error().code;
+    const std::optional<pc::DosError> code = last_extended_error(dos_, version_);
     return code == pc::DosError::SharingViolation || code == pc::DosError::LockViolation;
 }
 
@@ -51,11 +49,12 @@ void DataFileChannel::raise_open_failure(pc::DosError error, bool again) {
 void DataFileChannel::raise_create_failure(pc::DosError error) {
     switch (error) {
     case pc::DosError::FileNotFound: failures_.raise(failure::FileNotFound);
-    case pc::DosError::AccessDenied:
-        if (is_extended(dos_.get_version()) &&
-            dos_.get_extended_error().code != pc::DosError::CannotMakeDirectoryEntry)
-            failures_.raise(failure::PathFileAccessError);
-        failures_.raise(failure::TooManyFiles);
+    case pc::DosError::AccessDenied: {
+        // DOS 2 has no extended error: a refused create counts as a full directory.
+        const std::optional<pc::DosError> code = last_extended_error(dos_, version_);
+        failures_.raise(code && code != pc::DosError::CannotMakeDirectoryEntry ? failure::PathFileAccessError
+                                                                               : failure::TooManyFiles);
+    }
     default: failures_.raise(failure::TooManyFiles);
     }
 }

@@ -19,7 +19,8 @@ class DataFileChannel {
 public:
     static constexpr size_t buffer_size = 512;
 
-    DataFileChannel(pc::Dos& dos, Failures& failures) : dos_(dos), failures_(failures) {}
+    DataFileChannel(pc::Dos& dos, Failures& failures, pc::DosVersion version)
+        : dos_(dos), failures_(failures), version_(version) {}
 
     // Opens (creating when missing) the file that `data_file_path`
     // ("E:DATA.FIL") names in the drive's current directory.
@@ -51,6 +52,7 @@ private:
 
     pc::Dos& dos_;
     Failures& failures_;
+    pc::DosVersion version_;
     State state_ = State::Free;
     uint16_t handle_ = 0;
     std::array<uint8_t, buffer_size> buffer_{};

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "front/critical_error_rules.h"
+#include "front/extended_error.h"
 
 namespace front {
 
@@ -31,9 +32,7 @@ pc::CriticalAction CriticalErrorHandler::critical_error(const pc::CriticalError&
         Flag resetting(resetting_);
         dos_.disk_reset();
     }
-    std::optional<pc::DosError> extended;
-    if (version_.at_least(3, 0))
-        extended = dos_.get_extended_error().code;
+    const std::optional<pc::DosError> extended = last_extended_error(dos_, version_);
     (void)dos_.get_version();
     const uint8_t number = failure_for_critical_error(error, extended);
     if (releases_data_file(number))

@@ -27,7 +27,7 @@ void run_program(pc::Machine& machine, const ProgramInfo& program) {
 
 Runtime::Runtime(pc::Machine& machine, const ProgramInfo& program)
     : machine_(machine), dos_(machine.dos), program_(program), failures_(program.segment),
-      channel_(machine.dos, failures_), divide_handler_(failures_), overflow_handler_(failures_) {}
+      divide_handler_(failures_), overflow_handler_(failures_) {}
 
 void Runtime::start_up() {
     version_ = dos_.get_version();
@@ -48,7 +48,8 @@ void Runtime::start_up() {
         write_stdout(dos_, "\r\nRequires DOS 2.10 or later");
         dos_.terminate(old_dos_status);
     }
-    critical_handler_.emplace(dos_, failures_, channel_, version_);
+    channel_.emplace(dos_, failures_, version_);
+    critical_handler_.emplace(dos_, failures_, *channel_, version_);
     pc::InterruptHandler* ours[] = {&divide_handler_, &overflow_handler_, &*critical_handler_};
     for (size_t i = 0; i < std::size(taken_over); ++i) {
         saved_vectors_[i] = dos_.get_vector(taken_over[i]);
@@ -77,17 +78,17 @@ void Runtime::run_job() {
 
 void Runtime::open_data_file(const std::string& path, Site site) {
     failures_.enter_statement(site);
-    channel_.open(path);
+    channel_->open(path);
 }
 
 void Runtime::append(std::string_view text, Site site) {
     failures_.enter_statement(site);
-    channel_.append(text);
+    channel_->append(text);
 }
 
 void Runtime::close_all_files(Site site) {
     failures_.enter_statement(site);
-    channel_.close_all_files();
+    channel_->close_all_files();
 }
 
 void Runtime::print_line(std::string_view text, Site site) {
@@ -125,7 +126,7 @@ bool Runtime::trap_takes(const Failure& failure) {
 void Runtime::close_files_reporting_failures() {
     for (;;) {
         try {
-            channel_.close_all_files();
+            channel_->close_all_files();
             return;
         } catch (const Failure& failure) {
             show_report(failure);
@@ -136,13 +137,17 @@ void Runtime::close_files_reporting_failures() {
 void Runtime::orderly_end(Site site) {
     failures_.enter_statement(site);
     failures_.clear();
-    trap_running_ = true;
-    close_files_reporting_failures();
-    exit_steps();
+    end_with_failures_reported();
 }
 
+// After a report the failure number keeps its value, for the key prompt.
 void Runtime::end_after_report(const Failure& failure) {
     show_report(failure);
+    end_with_failures_reported();
+}
+
+// From here on no failure is trapped.
+void Runtime::end_with_failures_reported() {
     trap_running_ = true;
     close_files_reporting_failures();
     exit_steps();

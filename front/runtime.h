@@ -56,6 +56,7 @@ private:
     void console_line_end();
     void console_text(std::string_view text);
     void close_files_reporting_failures();
+    [[noreturn]] void end_with_failures_reported();
     [[noreturn]] void exit_steps();
     void print_usage();
     Console& console() { return *console_; }
@@ -64,7 +65,7 @@ private:
     pc::Dos& dos_;
     const ProgramInfo& program_;
     Failures failures_;
-    DataFileChannel channel_;
+    std::optional<DataFileChannel> channel_;  // set up once the DOS version is known
     std::optional<Console> console_;
     pc::DosVersion version_{};
     DivideFaultHandler divide_handler_;

@@ -248,6 +248,22 @@ Dos::HandleEntry* Dos::file_entry(uint16_t handle) {
     return handles_[handle].get();
 }
 
+// The answer of an open or a create: the file in the lowest free handle.
+DosResult<uint16_t> Dos::install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
+                                      const Expected<ResolvedPath, DosError>& path, OpenAccess access) {
+    if (!opened)
+        return unexpected(refuse(request, opened.error()));
+    if (!*opened)  // an ignored critical error opened nothing
+        return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
+    const int handle = free_handle();
+    handles_[handle] = std::make_unique<HandleEntry>();
+    handles_[handle]->file = std::move(*opened);
+    handles_[handle]->drive = path->drive;
+    handles_[handle]->access = access;
+    answer(request, [handle] { return "ok handle " + std::to_string(handle); });
+    return static_cast<uint16_t>(handle);
+}
+
 DosResult<uint16_t> Dos::open(std::string_view path, uint8_t access) {
     Request request{0x3D00u | access};
     request.path = std::string(path);
@@ -264,17 +280,7 @@ DosResult<uint16_t> Dos::open(std::string_view path, uint8_t access) {
             return unexpected(IoError::dos(DosError::TooManyOpenFiles));
         return setup_.drives[resolved->drive]->open(resolved->path, mode);
     }, nullptr);
-    if (!result)
-        return unexpected(refuse(request, result.error()));
-    if (!*result)  // an ignored critical error opened nothing
-        return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
-    const int handle = free_handle();
-    handles_[handle] = std::make_unique<HandleEntry>();
-    handles_[handle]->file = std::move(*result);
-    handles_[handle]->drive = resolved->drive;
-    handles_[handle]->access = mode;
-    answer(request, [handle] { return "ok handle " + std::to_string(handle); });
-    return static_cast<uint16_t>(handle);
+    return install_file(request, std::move(result), resolved, mode);
 }
 
 DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
@@ -292,17 +298,7 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
             return unexpected(IoError::dos(DosError::TooManyOpenFiles));
         return setup_.drives[resolved->drive]->create(resolved->path, attributes);
     }, nullptr);
-    if (!result)
-        return unexpected(refuse(request, result.error()));
-    if (!*result)
-        return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
-    const int handle = free_handle();
-    handles_[handle] = std::make_unique<HandleEntry>();
-    handles_[handle]->file = std::move(*result);
-    handles_[handle]->drive = resolved->drive;
-    handles_[handle]->access = OpenAccess::ReadWrite;
-    answer(request, [handle] { return "ok handle " + std::to_string(handle); });
-    return static_cast<uint16_t>(handle);
+    return install_file(request, std::move(result), resolved, OpenAccess::ReadWrite);
 }
 
 DosStatus Dos::close(uint16_t handle) {

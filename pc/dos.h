@@ -123,6 +123,8 @@ private:
     HandleEntry* file_entry(uint16_t handle);
     Request handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const;
     int free_handle() const;
+    DosResult<uint16_t> install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
+                                     const Expected<ResolvedPath, DosError>& path, OpenAccess access);
     void close_all_handles();
 
     DosSetup setup_;

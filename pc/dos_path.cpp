@@ -66,14 +66,4 @@ DosPath split_directory(std::string_view directory) {
     return path;
 }
 
-std::string join_directory(const DosPath& path) {
-    std::string text;
-    for (const std::string& name : path) {
-        if (!text.empty())
-            text.push_back('\\');
-        text += name;
-    }
-    return text;
-}
-
 }  // namespace pc

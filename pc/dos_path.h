@@ -34,7 +34,6 @@ Expected<ResolvedPath, DosError> resolve_path(std::string_view path, int default
 
 // Splits a current-directory text ("CARDS\LOG") into its names.
 DosPath split_directory(std::string_view directory);
-std::string join_directory(const DosPath& path);
 
 
 template <class CurrentDirectory>

@@ -24,9 +24,11 @@ struct Position {
 
 // Start and end scan lines; bit 5 of the start line hides the cursor.
 struct CursorShape {
+    static constexpr uint8_t hidden_bit = 0x20;
     uint8_t start = 6;
     uint8_t end = 7;
-    bool hidden() const { return (start & 0x20) != 0; }
+    bool hidden() const { return (start & hidden_bit) != 0; }
+    CursorShape as_hidden() const { return {static_cast<uint8_t>(start | hidden_bit), end}; }
     bool operator==(const CursorShape&) const = default;
 };
 

@@ -15,7 +15,6 @@ bool counts(const Fault& fault, const Request& request) {
 }  // namespace
 
 std::optional<IoError> FaultPlan::before(const Request& request) {
-    ++seen_;
     progress_.resize(faults.size());
     for (size_t i = 0; i < faults.size(); ++i) {
         const Fault& fault = faults[i];

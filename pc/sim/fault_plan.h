@@ -48,7 +48,6 @@ public:
     // The trace lines "request -> answer" of the requests whose text starts
     // with one of `prefixes` (all when empty).
     std::vector<std::string> lines(const std::vector<std::string>& prefixes = {}) const;
-    int requests_seen() const { return seen_; }
 
 private:
     struct Progress {
@@ -56,7 +55,6 @@ private:
         bool struck = false;
     };
     std::vector<Progress> progress_;
-    int seen_ = 0;
 };
 
 }  // namespace pc::sim

@@ -20,8 +20,7 @@ uint8_t SimKeyboard::read_key() {
     return static_cast<uint8_t>(key);
 }
 
-void SimKeyboard::count_down(uint32_t steps) {
-    counted_ += steps;
+void SimKeyboard::count_down(uint32_t) {
     buffer_.insert(buffer_.end(), typed_during_pause.begin(), typed_during_pause.end());
     typed_during_pause.clear();
 }

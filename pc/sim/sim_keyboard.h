@@ -30,14 +30,12 @@ public:
     void start() { buffer_.assign(typed_before.begin(), typed_before.end()); after_ = typed_after; }
     int keys_read() const { return keys_read_; }
     int keys_discarded() const { return keys_discarded_; }
-    uint32_t counted_down() const { return counted_; }
 
 private:
     std::deque<char> buffer_;
     std::string after_;
     int keys_read_ = 0;
     int keys_discarded_ = 0;
-    uint32_t counted_ = 0;
 };
 
 }  // namespace pc::sim

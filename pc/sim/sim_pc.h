@@ -72,9 +72,7 @@ public:
 
     // --- after run()
     TextScreen& screen() { return *screen_; }
-    const CapturingStream& output_stream() const { return *captured_output_; }
     const std::string& output_bytes() const { return captured_output_->bytes; }
-    CapturingStream& output_device() { return *captured_output_; }
     Dos& dos() { return *dos_; }
     Drive* drive(char letter) const;
     bool vectors_restored() const;

@@ -92,8 +92,8 @@ TEST_P(Width, StreamNumbersFollowOneAnotherAndBreakBeforeColumnW) {
 TEST(Stream, AShortWriteIsNotAFailure) {
     SimPc pc;
     pc.output = Target::File;
-    const auto status = testprog::run(pc, [&pc](Runtime& run) {
-        pc.output_device().room = 5;
+    pc.build_output_device = [](pc::sim::CapturingStream& file) { file.room = 5; };
+    const auto status = testprog::run(pc, [](Runtime& run) {
         run.print_line("ABCDEFGH");
         run.print_text("IJ");
     });

@@ -32,6 +32,22 @@ inline void put(pc::fat::MemoryDevice& card, const pc::DosPath& path, const std:
     ASSERT_TRUE(pc::fat::add_file(card, path, bytes_of(contents), attributes).ok());
 }
 
+inline uint32_t free_clusters(pc::fat::MemoryDevice& card) {
+    const auto space = pc::fat::card_space(card);
+    EXPECT_TRUE(space.ok());
+    return space ? space->free_clusters : 0;
+}
+
+// Takes up the card's free space with FILLER.BIN, all but `left` clusters.
+inline void fill_leaving(pc::fat::MemoryDevice& card, uint32_t left) {
+    const auto space = pc::fat::card_space(card);
+    ASSERT_TRUE(space.ok());
+    ASSERT_GE(space->free_clusters, left);
+    const std::vector<uint8_t> filler(size_t{space->free_clusters - left} * space->cluster_bytes, 'f');
+    ASSERT_TRUE(pc::fat::add_file(card, {"FILLER.BIN"}, filler).ok());
+    ASSERT_EQ(free_clusters(card), left);
+}
+
 inline std::optional<pc::fat::CardEntry> entry(pc::fat::MemoryDevice& card, const std::string& name,
                                                const pc::DosPath& directory = {}) {
     auto listed = pc::fat::list_files(card, directory);

@@ -379,10 +379,6 @@ TEST(Hardprep, AtTheConsoleTheReportWaitsForAKey) {
     EXPECT_EQ(pc.screen().cursor_shape(), (pc::CursorShape{6, 7}));
 }
 
-}  // namespace
-
-namespace {
-
 // Standard output on a printer that is out of paper: the usage screen's
 // first write is a critical error on a character device.
 TEST(Hardprep, APrinterOutOfPaperEndsTheUsageScreen) {

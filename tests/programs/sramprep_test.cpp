@@ -22,14 +22,6 @@ using pc::sim::Fault;
 using pc::sim::SimPc;
 using pc::sim::Target;
 
-uint32_t free_clusters_after(pc::fat::MemoryDevice& card, uint32_t cluster_bytes) {
-    // Filling a second file shows what is left: nothing, after a full fill.
-    const auto listed = pc::fat::list_files(card);
-    (void)listed;
-    std::vector<uint8_t> probe(cluster_bytes, 'p');
-    return pc::fat::add_file(card, {"PROBE.TMP"}, probe).ok() ? 1 : 0;
-}
-
 std::string only_spaces_check(const std::string& contents) {
     const auto other = std::find_if(contents.begin(), contents.end(), [](char c) { return c != ' '; });
     return other == contents.end() ? "" : "a byte other than a space at " + std::to_string(other - contents.begin());
@@ -65,7 +57,7 @@ TEST(Sramprep, FillsAllFreeSpaceWithSpacesAndEndsQuietly) {
         EXPECT_EQ(contents.size(), data->size);
         EXPECT_EQ(only_spaces_check(contents), "");
         EXPECT_EQ(cards::contents(*card.medium, {"README.TXT"}), "not ours");
-        EXPECT_EQ(free_clusters_after(*card.medium, 512 * size.sectors_per_cluster), 0u);
+        EXPECT_EQ(cards::free_clusters(*card.medium), 0u);
         // The line end leaves the cursor's row as it was; the progress line
         // below it shows the number of whole blocks plus two, and only the
         // cells it wrote changed.
@@ -106,17 +98,7 @@ TEST(Sramprep, ACardWithNoRoomKeepsAnEmptyFileAndShowsTwo) {
     SimPc pc;
     pc.command_tail = "E:";
     auto medium = cards::fresh();
-    const auto probe_room = [&] {
-        // Fill the card with another file, leaving no free cluster.
-        std::vector<uint8_t> filler;
-        for (uint32_t size = 70 * 1024; size > 0; size -= 512) {
-            filler.assign(size, 'f');
-            if (pc::fat::add_file(*medium, {"FILLER.BIN"}, filler).ok())
-                return size;
-        }
-        return 0u;
-    };
-    ASSERT_GT(probe_room(), 0u);
+    cards::fill_leaving(*medium, 0);
     pc.insert_card('E', medium);
 
     EXPECT_EQ(pc.run(sramprep::main), 0);
@@ -129,12 +111,7 @@ TEST(Sramprep, ThreeFreeBlocksEndAtFive) {
     SimPc pc;
     pc.command_tail = "E:";
     auto medium = cards::fresh();
-    uint32_t filler = 70 * 1024;
-    while (filler > 0 && !pc::fat::add_file(*medium, {"FILLER.BIN"}, std::vector<uint8_t>(filler, 'f')).ok())
-        filler -= 512;
-    ASSERT_GT(filler, 3 * 512u);
-    // Give back exactly three clusters of 512 bytes.
-    ASSERT_TRUE(pc::fat::add_file(*medium, {"FILLER.BIN"}, std::vector<uint8_t>(filler - 3 * 512, 'f')).ok());
+    cards::fill_leaving(*medium, 3);
     pc.insert_card('E', medium);
 
     EXPECT_EQ(pc.run(sramprep::main), 0);
@@ -269,10 +246,6 @@ TEST(Sramprep, TheExponentFormLeavesTheTailOfALongerItem) {
     counter = counter + 1.0f;
     EXPECT_EQ(counter, 16777216.0f);
 }
-
-}  // namespace
-
-namespace {
 
 // "Permission denied" makes an 80-character report line, which the
 // teletype wraps; the cursor shown at the end must still be below it.
