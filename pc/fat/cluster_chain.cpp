@@ -36,13 +36,9 @@ IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uin
     return extent;
 }
 
-IoResult<uint32_t> free_chain(FatTable& fat, const Geometry& geometry, uint32_t first) {
-    // Measured first, so that a broken chain is refused before any of it is freed.
-    IoResult<ChainExtent> extent = measure_chain(fat, geometry, first);
-    if (!extent)
-        return unexpected(extent.error());
+IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured) {
     uint32_t cluster = first;
-    for (uint32_t i = 0; i < extent->length; ++i) {
+    for (uint32_t i = 0; i < measured.length; ++i) {
         IoResult<std::optional<uint32_t>> next = next_cluster(fat, geometry, cluster);
         if (!next)
             return unexpected(next.error());
@@ -51,7 +47,7 @@ IoResult<uint32_t> free_chain(FatTable& fat, const Geometry& geometry, uint32_t 
         if (*next)
             cluster = **next;
     }
-    return extent->length;
+    return Done{};
 }
 
 }  // namespace pc::fat

@@ -22,7 +22,9 @@ struct ChainExtent {
 // The length and last cluster of the chain from `first` (0: no chain).
 IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first);
 
-// Marks the chain from `first` free; the number of clusters freed.
-IoResult<uint32_t> free_chain(FatTable& fat, const Geometry& geometry, uint32_t first);
+// Marks the chain from `first` free. `measured` is its extent from
+// measure_chain, taken before anything was written, so that a broken chain
+// is refused before any of it is freed.
+IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured);
 
 }  // namespace pc::fat

@@ -32,36 +32,34 @@ public:
     }
 
     IoResult<std::unique_ptr<OpenFile>> open(const DosPath& path, OpenAccess access) override {
-        IoResult<Volume*> volume = mounted();
-        if (!volume)
-            return unexpected(volume.error());
-        IoResult<ParentScan> found = scan_parent(**volume, path);
-        if (!found)
-            return unexpected(found.error());
-        if (!found->scan.match)
+        IoResult<Lookup> lookup = look_up(path);
+        if (!lookup)
+            return unexpected(lookup.error());
+        Volume& volume = *lookup->volume;
+        const std::optional<FoundEntry>& match = lookup->found.scan.match;
+        if (!match)
             return unexpected(IoError::dos(DosError::FileNotFound));
-        const DirEntry& entry = found->scan.match->entry;
+        const DirEntry& entry = match->entry;
         if (!is_plain_file(entry) || (access != OpenAccess::Read && (entry.attributes & attribute::ReadOnly)))
             return unexpected(IoError::dos(DosError::AccessDenied));
-        IoResult<ChainExtent> chain = measure_chain((*volume)->fat(), (*volume)->geometry(), entry.first_cluster());
+        IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), entry.first_cluster());
         if (!chain)
             return unexpected(chain.error());
-        if (entry.file_size.get() > static_cast<uint64_t>(chain->length) * (*volume)->geometry().cluster_bytes())
+        if (entry.file_size.get() > static_cast<uint64_t>(chain->length) * volume.geometry().cluster_bytes())
             return unexpected(corrupt_volume());
-        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *found->scan.match, *chain));
+        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, *chain));
     }
 
     IoResult<std::unique_ptr<OpenFile>> create(const DosPath& path, uint8_t attributes) override {
-        IoResult<Volume*> volume = mounted();
-        if (!volume)
-            return unexpected(volume.error());
-        IoResult<ParentScan> found = scan_parent(**volume, path);
-        if (!found)
-            return unexpected(found.error());
+        IoResult<Lookup> lookup = look_up(path);
+        if (!lookup)
+            return unexpected(lookup.error());
+        Volume& volume = *lookup->volume;
+        const ParentScan& found = lookup->found;
         const uint8_t kept = static_cast<uint8_t>((attributes & file_attribute_mask) | attribute::Archive);
-        if (found->scan.match)
-            return truncate_existing(**volume, *found->scan.match, kept);
-        return create_new(**volume, found->parent, found->scan, found->name, kept);
+        if (found.scan.match)
+            return truncate_existing(volume, *found.scan.match, kept);
+        return create_new(volume, found.parent, found.scan, found.name, kept);
     }
 
     IoStatus flush() override {
@@ -72,9 +70,22 @@ public:
     }
 
 private:
+    // The mounted volume and the scan of the directory that holds the last name of `path`.
+    struct Lookup {
+        Volume* volume;
+        ParentScan found;
+    };
+    IoResult<Lookup> look_up(const DosPath& path) {
+        IoResult<Volume*> volume = mounted();
+        if (!volume)
+            return unexpected(volume.error());
+        IoResult<ParentScan> found = scan_parent(**volume, path);
+        if (!found)
+            return unexpected(found.error());
+        return Lookup{*volume, std::move(*found)};
+    }
+
     IoResult<Volume*> mounted() {
-        if (!device_)
-            return unexpected(IoError::device_error(DeviceError::NotReady));
         if (!volume_) {
             IoResult<std::shared_ptr<Volume>> volume = Volume::mount(device_);
             if (!volume)
@@ -91,7 +102,8 @@ private:
         if (IoStatus writable = volume.io().require_writable(); !writable)
             return unexpected(writable.error());
         const uint32_t old_chain = found.entry.first_cluster();
-        if (IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), old_chain); !chain)
+        const IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), old_chain);
+        if (!chain)
             return unexpected(chain.error());
         found.entry.file_size.set(0);
         found.entry.set_first_cluster(0);
@@ -100,10 +112,9 @@ private:
         // The entry lets go of the chain before the chain is freed.
         if (IoStatus written = write_entry(volume, found.place, found.entry); !written)
             return unexpected(written.error());
-        IoResult<uint32_t> freed = free_chain(volume.fat(), volume.geometry(), old_chain);
-        if (!freed)
+        if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), old_chain, *chain); !freed)
             return unexpected(freed.error());
-        volume.allocator().released(*freed);
+        volume.allocator().released(chain->length);
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, found, ChainExtent{}));
     }
 

@@ -208,7 +208,8 @@ IoStatus FatFile::shrink(uint32_t length) {
         released_from = **next;
     }
     // The tail is checked before anything is written.
-    if (IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from); !tail)
+    const IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from);
+    if (!tail)
         return unexpected(tail.error());
     // The entry never points at links that are only in the cache.
     if (IoStatus flushed = volume.flush_metadata(); !flushed)
@@ -229,10 +230,9 @@ IoStatus FatFile::shrink(uint32_t length) {
         if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
             return cut;
     }
-    IoResult<uint32_t> freed = free_chain(volume.fat(), volume.geometry(), released_from);
-    if (!freed)
-        return unexpected(freed.error());
-    volume.allocator().released(*freed);
+    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, *tail); !freed)
+        return freed;
+    volume.allocator().released(tail->length);
     return volume.flush_metadata();
 }
 

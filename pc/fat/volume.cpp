@@ -80,7 +80,15 @@ Volume::Volume(std::shared_ptr<SectorDevice> device, uint64_t start, const Geome
       fs_info_(fs_info),
       allocator_(fat_, geometry_, fs_info.present ? fs_info.next_free : 2,
                  fs_info.present && fs_info.free_count != fs_info_unknown ? std::optional<uint32_t>(fs_info.free_count)
-                                                                          : std::nullopt) {}
+                                                                          : std::nullopt) {
+    // What the allocator made of the hints (an "unknown" hint becomes 2) is
+    // what FSInfo holds until the allocator moves on: a session that
+    // allocates nothing writes nothing.
+    if (fs_info_.present) {
+        fs_info_.next_free = allocator_.hint();
+        fs_info_.free_count = allocator_.free_count().value_or(fs_info_unknown);
+    }
+}
 
 IoStatus Volume::write_fs_info() {
     if (!fs_info_.present)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "card_fixture.h"
 
 namespace pc::fat::testing {
@@ -206,6 +208,25 @@ TEST(FatLookup, CheckDirectoryRefusesFilesAndMissingNames) {
     card.put({"PLAIN.TXT"}, bytes_of("p"));
     EXPECT_EQ(card.drive->check_directory({"PLAIN.TXT"}).error(), IoError::dos(DosError::PathNotFound));
     EXPECT_EQ(card.drive->check_directory({"NONE"}).error(), IoError::dos(DosError::PathNotFound));
+}
+
+// FSInfo's hints as they stand on the card ("unknown" among them) are not a
+// change: a session that allocates nothing writes nothing.
+TEST(FatFsInfo, ASessionThatAllocatesNothingWritesNothing) {
+    std::unique_ptr<MemoryDevice> device = make_card(fat32_card());
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(add_file(*device, {"DATA.FIL"}, bytes_of("logged")).ok());
+    const uint64_t fs_info_sector = 1;
+    std::memset(device->bytes().data() + fs_info_sector * 512 + 488, 0xFF, 8);  // free count and next free: unknown
+    Card card = Card::on(std::move(device));
+    const uint64_t writes_before = card.medium->writes;
+
+    auto file = card.drive->open({"DATA.FIL"}, OpenAccess::Write);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE((*file)->close().ok());
+    ASSERT_TRUE(card.drive->flush().ok());
+
+    EXPECT_EQ(card.medium->writes, writes_before);
 }
 
 }  // namespace
