@@ -3,12 +3,19 @@
 // written whole. Memory buffers, image files and block devices implement it;
 // the FAT engine knows nothing else of the medium.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace pc {
 
 inline constexpr uint32_t sector_size = 512;
+
+// Whether `bytes` are whole sectors that, from sector `first` on, lie
+// within a device of `count` sectors.
+inline bool whole_sectors_within(uint64_t count, uint64_t first, size_t bytes) {
+    return bytes % sector_size == 0 && first <= count && bytes / sector_size <= count - first;
+}
 
 enum class SectorStatus : uint8_t {
     Ok,

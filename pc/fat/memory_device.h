@@ -25,15 +25,11 @@ public:
     std::vector<uint8_t>& bytes() { return bytes_; }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
-    // Requests served, and sectors moved by them.
+    // Requests served, so tests can see what an operation cost.
     uint64_t reads = 0;
     uint64_t writes = 0;
-    uint64_t sectors_read = 0;
-    uint64_t sectors_written = 0;
-    uint64_t syncs = 0;
 
 private:
-    bool in_range(uint64_t first, size_t bytes) const;
 
     std::vector<uint8_t> bytes_;
     bool read_only_;

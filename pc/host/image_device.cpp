@@ -48,7 +48,7 @@ public:
     bool read_only() const override { return read_only_; }
 
     SectorStatus read(uint64_t first, std::span<uint8_t> data) override {
-        if (!whole_sectors_inside(first, data.size()))
+        if (!whole_sectors_within(sector_count(), first, data.size()))
             return SectorStatus::Error;
         const uint64_t start = first * sector_size;
         // A last partial sector reads as zeros past the end of the image.
@@ -72,7 +72,7 @@ public:
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override {
         if (read_only_)
             return SectorStatus::WriteProtected;
-        if (!whole_sectors_inside(first, data.size()))
+        if (!whole_sectors_within(sector_count(), first, data.size()))
             return SectorStatus::Error;
         const uint64_t start = first * sector_size;
         // Past the end of an image whose size is no multiple of 512 nothing is written.
@@ -99,11 +99,6 @@ public:
     }
 
 private:
-    bool whole_sectors_inside(uint64_t first, size_t bytes) const {
-        const uint64_t count = sector_count();
-        return bytes % sector_size == 0 && first <= count && bytes / sector_size <= count - first;
-    }
-
     int fd_;
     uint64_t offset_;
     uint64_t bytes_;  // from the offset on

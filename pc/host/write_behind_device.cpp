@@ -8,11 +8,6 @@ WriteBehindDevice::WriteBehindDevice(std::unique_ptr<SectorDevice> below, size_t
 // Nobody is left to hear of a failure here: flush() comes first wherever it matters.
 WriteBehindDevice::~WriteBehindDevice() { (void)send_run(); }
 
-bool WriteBehindDevice::inside(uint64_t first, size_t bytes) const {
-    const uint64_t count = sector_count();
-    return bytes % sector_size == 0 && first <= count && bytes / sector_size <= count - first;
-}
-
 bool WriteBehindDevice::continues_run(uint64_t first, size_t bytes) const {
     return !run_.empty() && first == run_first_ + run_.size() / sector_size && run_.size() + bytes <= run_bytes_;
 }
@@ -38,7 +33,7 @@ SectorStatus WriteBehindDevice::read(uint64_t first, std::span<uint8_t> data) {
 SectorStatus WriteBehindDevice::write(uint64_t first, std::span<const uint8_t> data) {
     if (below_->read_only())
         return SectorStatus::WriteProtected;
-    if (!inside(first, data.size()))
+    if (!whole_sectors_within(sector_count(), first, data.size()))
         return SectorStatus::Error;
     if (data.empty())
         return SectorStatus::Ok;

@@ -37,7 +37,6 @@ public:
     SectorStatus sync() override;
 
 private:
-    bool inside(uint64_t first, size_t bytes) const;
     bool continues_run(uint64_t first, size_t bytes) const;
     SectorStatus send_run();
 
