@@ -1,5 +1,7 @@
 #include "pc/host/image_device.h"
 
+#include "pc/host/owned_fd.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -38,9 +40,8 @@ SectorStatus read_status_for_errno(int error) {
 // Each file descriptor is a whole image: pread and pwrite at byte offsets.
 class ImageDevice final : public SectorDevice {
 public:
-    ImageDevice(int fd, uint64_t offset, uint64_t bytes, bool read_only)
-        : fd_(fd), offset_(offset), bytes_(bytes), read_only_(read_only) {}
-    ~ImageDevice() override { ::close(fd_); }
+    ImageDevice(OwnedFd fd, uint64_t offset, uint64_t bytes, bool read_only)
+        : fd_(std::move(fd)), offset_(offset), bytes_(bytes), read_only_(read_only) {}
     ImageDevice(const ImageDevice&) = delete;
     ImageDevice& operator=(const ImageDevice&) = delete;
 
@@ -56,7 +57,7 @@ public:
         std::fill(data.begin() + static_cast<std::ptrdiff_t>(available), data.end(), 0);
         size_t done = 0;
         while (done < available) {
-            const ssize_t got = ::pread(fd_, data.data() + done, available - done,
+            const ssize_t got = ::pread(fd_.get(), data.data() + done, available - done,
                                         static_cast<off_t>(offset_ + start + done));
             if (got < 0 && errno == EINTR)
                 continue;
@@ -80,7 +81,7 @@ public:
         size_t done = 0;
         while (done < length) {
             const ssize_t put =
-                ::pwrite(fd_, data.data() + done, length - done, static_cast<off_t>(offset_ + start + done));
+                ::pwrite(fd_.get(), data.data() + done, length - done, static_cast<off_t>(offset_ + start + done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
@@ -93,13 +94,13 @@ public:
     SectorStatus sync() override {
         if (read_only_)
             return SectorStatus::Ok;
-        if (::fdatasync(fd_) != 0)
+        if (::fdatasync(fd_.get()) != 0)
             return write_status_for_errno(errno);
         return SectorStatus::Ok;
     }
 
 private:
-    int fd_;
+    OwnedFd fd_;
     uint64_t offset_;
     uint64_t bytes_;  // from the offset on
     bool read_only_;
@@ -138,27 +139,21 @@ ImageOpening open_image(const std::string& path, uint64_t offset) {
     if (!block_device && !S_ISREG(info.st_mode))
         return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
     bool read_only = false;
-    const int fd = open_image_fd(path, block_device, read_only);
-    if (fd < 0)
+    OwnedFd fd(open_image_fd(path, block_device, read_only));
+    if (!fd.valid())
         return {nullptr, errno};
     uint64_t bytes = 0;
     if (block_device) {
-        if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return {nullptr, error};
-        }
+        if (::ioctl(fd.get(), BLKGETSIZE64, &bytes) != 0)
+            return {nullptr, errno};
     } else {
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return {nullptr, error};
-        }
+        if (::fstat(fd.get(), &opened) != 0)
+            return {nullptr, errno};
         bytes = static_cast<uint64_t>(opened.st_size);
     }
     bytes = bytes > offset ? bytes - offset : 0;
-    auto device = std::make_unique<ImageDevice>(fd, offset, bytes, read_only);
+    auto device = std::make_unique<ImageDevice>(std::move(fd), offset, bytes, read_only);
     return {std::make_unique<WriteBehindDevice>(std::move(device)), 0};
 }
 
