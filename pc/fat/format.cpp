@@ -39,11 +39,6 @@ uint32_t cluster_size_for(FatType type, uint64_t bytes) {
     return 1;
 }
 
-uint64_t fat_bytes(FatType type, uint64_t clusters) {
-    const uint64_t entries = clusters + 2;
-    return type == FatType::Fat12 ? (entries * 3 + 1) / 2 : entries * (type == FatType::Fat16 ? 2 : 4);
-}
-
 // The FAT is sized for the clusters there would be without it: a little
 // larger than needed, never too small.
 std::optional<Layout> lay_out(FatType type, uint32_t total_sectors, uint32_t sectors_per_cluster,
@@ -54,12 +49,12 @@ std::optional<Layout> lay_out(FatType type, uint32_t total_sectors, uint32_t sec
     layout.sectors_per_cluster = sectors_per_cluster;
     layout.reserved_sectors = type == FatType::Fat32 ? 32 : 1;
     layout.root_entries = type == FatType::Fat32 ? 0 : options.root_entries;
-    const uint32_t root_sectors = (layout.root_entries * 32 + 511) / 512;
+    const uint32_t root_sectors = root_dir_sectors(layout.root_entries);
     const uint64_t overhead = layout.reserved_sectors + root_sectors;
     if (total_sectors <= overhead || options.fat_count == 0)
         return std::nullopt;
     const uint64_t rough_clusters = (total_sectors - overhead) / sectors_per_cluster;
-    layout.fat_sectors = static_cast<uint32_t>((fat_bytes(type, rough_clusters) + 511) / 512);
+    layout.fat_sectors = static_cast<uint32_t>((fat_bytes_needed(type, rough_clusters) + 511) / 512);
     const uint64_t used = overhead + static_cast<uint64_t>(options.fat_count) * layout.fat_sectors;
     if (total_sectors <= used)
         return std::nullopt;
@@ -194,7 +189,7 @@ bool write_sector(SectorDevice& device, uint64_t sector, std::span<const uint8_t
 bool write_volume(SectorDevice& device, uint32_t start, const Layout& layout, const FormatOptions& options) {
     // Everything up to the first data cluster starts zeroed, and so does the
     // FAT32 root directory's cluster.
-    const uint32_t root_sectors = (layout.root_entries * 32 + 511) / 512;
+    const uint32_t root_sectors = root_dir_sectors(layout.root_entries);
     const uint32_t system_sectors = layout.reserved_sectors + options.fat_count * layout.fat_sectors + root_sectors +
                                     (layout.type == FatType::Fat32 ? layout.sectors_per_cluster : 0);
     const std::vector<uint8_t> zeros(64 * 512, 0);

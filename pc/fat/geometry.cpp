@@ -14,6 +14,9 @@ constexpr uint64_t fat32_cluster_limit = 0x0FFFFFF5;
 
 bool power_of_two(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+
+}  // namespace
+
 // Bytes that one FAT copy needs for every cluster number up to the last.
 uint64_t fat_bytes_needed(FatType type, uint64_t clusters) {
     const uint64_t entries = clusters + 2;
@@ -28,7 +31,7 @@ uint64_t fat_bytes_needed(FatType type, uint64_t clusters) {
     return 0;
 }
 
-}  // namespace
+uint32_t root_dir_sectors(uint32_t root_entries) { return (root_entries * 32 + 511) / 512; }
 
 FatType fat_type_for_cluster_count(uint64_t clusters) {
     if (clusters < fat12_cluster_limit)
@@ -86,7 +89,7 @@ std::optional<Geometry> parse_boot_sector(std::span<const uint8_t> sector) {
     if (g.total_sectors == 0 || g.fat_sectors == 0)
         return std::nullopt;
 
-    g.root_dir_sectors = (g.root_entry_count * 32 + 511) / 512;
+    g.root_dir_sectors = root_dir_sectors(g.root_entry_count);
     const uint64_t root_dir_sector = g.reserved_sectors + static_cast<uint64_t>(g.fat_count) * g.fat_sectors;
     const uint64_t first_data_sector = root_dir_sector + g.root_dir_sectors;
     if (first_data_sector >= g.total_sectors)

@@ -14,6 +14,12 @@ enum class FatType : uint8_t { Fat12, Fat16, Fat32 };
 // The type follows from the number of data clusters alone.
 FatType fat_type_for_cluster_count(uint64_t clusters);
 
+// Bytes that one FAT copy needs for every cluster number up to the last.
+uint64_t fat_bytes_needed(FatType type, uint64_t clusters);
+
+// Sectors of a fixed root directory with room for `root_entries` entries.
+uint32_t root_dir_sectors(uint32_t root_entries);
+
 struct Geometry {
     FatType type = FatType::Fat12;
     uint32_t total_sectors = 0;
