@@ -46,11 +46,12 @@ private:
     std::function<void()> before_pause_;
 };
 
-// Why the drive that the command line names has no usable card, on the
-// standard error, which the programs' own output never uses.
+// Why the drive that the command line names ("E:" after any spaces, as the
+// programs read it) has no usable card, on the standard error, which the
+// programs' own output never uses.
 void tell_about_named_drive(const DriveMap& map, const std::vector<uint8_t>& tail) {
     const auto first = std::find_if(tail.begin(), tail.end(), [](uint8_t c) { return c != ' '; });
-    if (first == tail.end())
+    if (first == tail.end() || first + 1 == tail.end() || first[1] != ':')
         return;
     const int letter = std::toupper(*first);
     for (const DriveNotice& notice : map.notices)
@@ -108,6 +109,15 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     TextScreen screen(geometry.columns, geometry.rows);
     Bios bios(screen, VideoAdapter::Vga);
 
+    // The notice comes before the terminal is asked where its cursor stands.
+    DosSetup setup;
+    setup.environment = environment_strings();
+    setup.command_tail = command_tail_from_arguments(argc, argv);
+    DriveMap map = build_drive_map(setup.environment);
+    tell_about_named_drive(map, setup.command_tail);
+    setup.drives = std::move(map.drives);
+    setup.command_tail.push_back(0x0D);
+
     std::optional<Display> display;
     if (terminal && isatty(1))
         display.emplace(screen, *terminal, geometry);
@@ -130,13 +140,6 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
         keyboard = std::make_unique<StreamKeyboard>(0);
     HostCpu cpu(bring_output_out);
 
-    DosSetup setup;
-    setup.environment = environment_strings();
-    setup.command_tail = command_tail_from_arguments(argc, argv);
-    DriveMap map = build_drive_map(setup.environment);
-    tell_about_named_drive(map, setup.command_tail);
-    setup.drives = std::move(map.drives);
-    setup.command_tail.push_back(0x0D);
     setup.standard_input = &input;
     setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
     setup.keyboard = keyboard.get();

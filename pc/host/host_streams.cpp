@@ -1,5 +1,7 @@
 #include "pc/host/host_streams.h"
 
+#include "pc/host/write_fully.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,19 +10,9 @@
 namespace pc::host {
 
 IoResult<uint32_t> FdStream::write(std::span<const uint8_t> data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EPIPE)
-            return static_cast<uint32_t>(data.size());
-        break;
-    }
+    const size_t done = write_fully(fd_, data);
+    if (done < data.size() && errno == EPIPE)
+        return static_cast<uint32_t>(data.size());
     return static_cast<uint32_t>(done);
 }
 

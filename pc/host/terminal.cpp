@@ -1,5 +1,7 @@
 #include "pc/host/terminal.h"
 
+#include "pc/host/write_fully.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -115,17 +117,8 @@ termios key_modes(termios modes) {
 }
 
 bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            ready(fd, POLLOUT, -1);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
+    const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return write_fully(fd, data) == data.size();
 }
 
 }  // namespace pc::host
