@@ -115,7 +115,12 @@ IoStatus DirectoryDrive::check_directory(const DosPath& path) {
     return Done{};
 }
 
-IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, OpenAccess access) {
+struct DirectoryDrive::FileSlot {
+    OwnedFd directory;
+    std::optional<HostEntry> entry;
+};
+
+IoResult<DirectoryDrive::FileSlot> DirectoryDrive::find_file(const DosPath& path) const {
     if (path.empty())  // the root directory
         return unexpected(access_denied());
     auto directory = open_directory(path, false);
@@ -124,17 +129,26 @@ IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, Op
     auto entry = find_entry(directory->get(), path.back(), ErrnoContext::File);
     if (!entry)
         return unexpected(entry.error());
-    if (!*entry)
+    return FileSlot{std::move(*directory), std::move(*entry)};
+}
+
+IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, OpenAccess access) {
+    auto slot = find_file(path);
+    if (!slot)
+        return unexpected(slot.error());
+    const int directory = slot->directory.get();
+    const std::optional<HostEntry>& entry = slot->entry;
+    if (!entry)
         return unexpected(IoError::dos(DosError::FileNotFound));
     const bool writing = access != OpenAccess::Read;
-    if (IoStatus usable = check_file_entry((*entry)->status, writing); !usable)
+    if (IoStatus usable = check_file_entry(entry->status, writing); !usable)
         return unexpected(usable.error());
-    auto opened = open_regular(directory->get(), (*entry)->name, open_flags(access));
+    auto opened = open_regular(directory, entry->name, open_flags(access));
     if (opened)
         return make_file(std::move(*opened), DirectoryFile::State::Opened);
     // A read-only mount: the open succeeds, the first change is refused.
     if (writing && opened.error() == IoError::device_error(DeviceError::WriteProtected)) {
-        auto read_only_open = open_regular(directory->get(), (*entry)->name, O_RDONLY);
+        auto read_only_open = open_regular(directory, entry->name, O_RDONLY);
         if (read_only_open)
             return make_file(std::move(*read_only_open), DirectoryFile::State::WriteProtected);
     }
@@ -142,24 +156,19 @@ IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, Op
 }
 
 IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::create(const DosPath& path, uint8_t attributes) {
-    if (path.empty())
-        return unexpected(access_denied());
-    auto directory = open_directory(path, false);
-    if (!directory)
-        return unexpected(directory.error());
-    auto entry = find_entry(directory->get(), path.back(), ErrnoContext::File);
-    if (!entry)
-        return unexpected(entry.error());
-    IoResult<OpenedFile> opened = unexpected(access_denied());
-    if (*entry) {
-        if (IoStatus usable = check_file_entry((*entry)->status, true); !usable)
+    auto slot = find_file(path);
+    if (!slot)
+        return unexpected(slot.error());
+    const int directory = slot->directory.get();
+    const std::optional<HostEntry>& entry = slot->entry;
+    if (entry) {
+        if (IoStatus usable = check_file_entry(entry->status, true); !usable)
             return unexpected(usable.error());
-        opened = open_regular(directory->get(), (*entry)->name, O_RDWR | O_TRUNC);
-    } else {
-        // The handle writes even when the new file is read-only, as in DOS.
-        const mode_t mode = (attributes & attribute::ReadOnly) ? 0444 : 0666;
-        opened = open_regular(directory->get(), path.back(), O_RDWR | O_CREAT | O_EXCL, mode);
     }
+    // The handle writes even when a new file is read-only, as in DOS.
+    const mode_t mode = (attributes & attribute::ReadOnly) ? 0444 : 0666;
+    IoResult<OpenedFile> opened = entry ? open_regular(directory, entry->name, O_RDWR | O_TRUNC)
+                                        : open_regular(directory, path.back(), O_RDWR | O_CREAT | O_EXCL, mode);
     if (!opened)
         return unexpected(opened.error());
     return make_file(std::move(*opened), DirectoryFile::State::Created);

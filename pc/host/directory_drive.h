@@ -45,6 +45,9 @@ private:
     IoResult<OwnedFd> open_root() const;
     // The directory that holds the last name of `path`, or `path` itself when `whole`.
     IoResult<OwnedFd> open_directory(const DosPath& path, bool whole) const;
+    // The directory that holds a file's name, and the host entry of that name if there is one.
+    struct FileSlot;
+    IoResult<FileSlot> find_file(const DosPath& path) const;
 
     std::string root_;
 };
