@@ -94,30 +94,21 @@ TEST(Sramprep, OneRequestPerBlockAfterTheFirstPass) {
     EXPECT_EQ(trace.back(), "3Eh drive E handle 5 -> ok");
 }
 
-TEST(Sramprep, ACardWithNoRoomKeepsAnEmptyFileAndShowsTwo) {
-    SimPc pc;
-    pc.command_tail = "E:";
-    auto medium = cards::fresh();
-    cards::fill_leaving(*medium, 0);
-    pc.insert_card('E', medium);
+// A card with room for n blocks ends at n + 2, with n blocks in the file;
+// with no room at all an empty "DATA.FIL" stays.
+TEST(Sramprep, TheLastNumberIsTwoMoreThanTheBlocksThatFitted) {
+    for (const uint32_t free_blocks : {0u, 3u}) {
+        SimPc pc;
+        pc.command_tail = "E:";
+        auto medium = cards::fresh();
+        cards::fill_leaving(*medium, free_blocks);
+        pc.insert_card('E', medium);
 
-    EXPECT_EQ(pc.run(sramprep::main), 0);
+        EXPECT_EQ(pc.run(sramprep::main), 0);
 
-    EXPECT_EQ(cards::entry(*medium, "DATA.FIL")->size, 0u);
-    EXPECT_EQ(progress_number(pc, 1), "2");
-}
-
-TEST(Sramprep, ThreeFreeBlocksEndAtFive) {
-    SimPc pc;
-    pc.command_tail = "E:";
-    auto medium = cards::fresh();
-    cards::fill_leaving(*medium, 3);
-    pc.insert_card('E', medium);
-
-    EXPECT_EQ(pc.run(sramprep::main), 0);
-
-    EXPECT_EQ(cards::entry(*medium, "DATA.FIL")->size, 1536u);
-    EXPECT_EQ(progress_number(pc, 1), "5");
+        EXPECT_EQ(cards::entry(*medium, "DATA.FIL")->size, free_blocks * 512) << free_blocks;
+        EXPECT_EQ(progress_number(pc, 1), std::to_string(free_blocks + 2));
+    }
 }
 
 TEST(Sramprep, TheProgressLineSitsInPlaceIn40Columns) {
