@@ -16,6 +16,7 @@
 
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -140,18 +141,6 @@ TEST_P(HostileDrive, EndsWithNotReadyOrAMediaErrorAndChangesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, HostileDrive, ::testing::ValuesIn(map_cases), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char ch : std::string(info.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-        upper = false;
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Maps, HostileDrive, ::testing::ValuesIn(map_cases), support::CaseName());
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/reliability/card_footprint.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -250,6 +251,6 @@ TEST(HostileFsInfo, TheFillTakesEveryFreeClusterWhateverTheCountsSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, HostileImage, ::testing::ValuesIn(damages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Power cuts: the built SRAMPREP killed with SIGKILL at a spread of moments
-// while it fills a card image that holds other files. Whatever the moment,
+// Power cuts: the built SRAMPREP killed with SIGKILL before one of its
+// writes to a card image that holds other files, at writes spread over the
+// whole run (every write, where the run makes few). Whatever the moment,
 // the image holds every other file byte for byte and nothing outside the
 // data file and the free space has changed; fsck.fat -a then repairs it
 // losing nothing but clusters of DATA.FIL.
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <csignal>
 #include <fstream>
@@ -17,6 +17,8 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/reliability/card_footprint.h"
+#include "tests/support/write_stop.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -36,10 +38,10 @@ void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 // The FAT of the FAT32 card is larger than the engine keeps in memory, so
 // FAT sectors go out in the middle of the fill as well as at its end.
 const Layout layouts[] = {
-    {"Fat12", "-F 12 -s 1", 1024, false, 8},
-    {"Fat12WithAnOldDataFile", "-F 12 -s 1", 1024, true, 8},
-    {"Fat16", "-F 16 -s 4", 16 * 1024, false, 6},
-    {"Fat32WithALargeFatAndAnOldDataFile", "-F 32 -s 1", 34 * 1024, true, 3},
+    {"Fat12", "-F 12 -s 1", 1024, false, 20},
+    {"Fat12WithAnOldDataFile", "-F 12 -s 1", 1024, true, 20},
+    {"Fat16", "-F 16 -s 4", 16 * 1024, false, 12},
+    {"Fat32WithALargeFatAndAnOldDataFile", "-F 32 -s 1", 34 * 1024, true, 6},
 };
 
 std::string random_bytes(size_t size, uint32_t seed) {
@@ -92,12 +94,22 @@ protected:
         return bytes_of(image);
     }
 
-    e2e::ProgramResult fill(const std::string& image, unsigned cut_after_microseconds) {
+    e2e::ProgramResult fill(const std::string& image, const support::WriteStop& stop) {
         e2e::ProgramRun run;
         run.arguments = {"E:"};
-        run.environment = {"DOSDRIVE_E=" + image};
-        run.cut_after_microseconds = cut_after_microseconds;
+        run.environment = stop.environment();
+        run.environment.push_back("DOSDRIVE_E=" + image);
         return e2e::run_program(e2e::built_program("sramprep"), run);
+    }
+
+    // The writes to cut before: every one of a whole run's `writes`, or
+    // `cuts` of them spread evenly from the first to the last.
+    static std::vector<long> cut_moments(long writes, int cuts) {
+        std::vector<long> moments;
+        const long count = std::min<long>(writes, cuts);
+        for (long i = 0; i < count; ++i)
+            moments.push_back(count == 1 ? 1 : 1 + (writes - 1) * i / (count - 1));
+        return moments;
     }
 
     ScratchDir scratch;
@@ -110,26 +122,25 @@ TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
     const std::vector<KeptFile> kept = reliability::files_not_ours(original);
     ASSERT_EQ(kept.size(), 5u);
 
-    // How long a whole fill takes here; the cuts are spread over it.
+    // How many writes a whole fill makes; the cuts are spread over them.
     const std::string whole = scratch / "whole.img";
     write_bytes(whole, before);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(fill(whole, 0).exit_status, 0);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string count = scratch / "writes";
+    ASSERT_EQ(fill(whole, {whole, 0, false, count}).exit_status, 0);
+    const long writes = support::counted_writes(count);
+    ASSERT_GT(writes, 1);
 
-    int cut_short = 0;
     int needed_repair = 0;
-    const int cuts = layout.cuts;
-    for (int i = 1; i <= cuts; ++i) {
-        const auto moment = static_cast<unsigned>(took.count() * i / (cuts + 1)) + 1;
-        SCOPED_TRACE(std::string(layout.name) + ", cut after " + std::to_string(moment) + " us");
+    const std::vector<long> moments = cut_moments(writes, layout.cuts);
+    for (const long moment : moments) {
+        SCOPED_TRACE(std::string(layout.name) + ", cut before write " + std::to_string(moment) + " of " +
+                     std::to_string(writes));
         const std::string image = scratch / "cut.img";
         write_bytes(image, before);
 
-        const e2e::ProgramResult run = fill(image, moment);
+        const e2e::ProgramResult run = fill(image, {image, moment, true, ""});
 
-        EXPECT_TRUE(run.exit_status == 128 + SIGKILL || run.exit_status == 0) << run.exit_status << run.errors;
-        cut_short += run.exit_status == 128 + SIGKILL ? 1 : 0;
+        ASSERT_EQ(run.exit_status, 128 + SIGKILL) << run.errors;
         const std::vector<uint8_t> after = bytes_of(image);
         EXPECT_EQ(reliability::changes_not_ours(before, after), std::vector<std::string>{});
         pc::fat::MemoryDevice cut_card(after);
@@ -146,11 +157,11 @@ TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
         EXPECT_EQ(pc::fat::check_volume(repaired_card), std::vector<std::string>{});
         EXPECT_EQ(e2e::read_file(image, "BIG.BIN"), random_bytes(300 * 1024, 2));
     }
-    std::printf("[ cut      ] %s: %d of %d cuts fell inside the fill, %d left work for fsck.fat\n", layout.name,
-                cut_short, cuts, needed_repair);
+    std::printf("[ cut      ] %s: %zu cuts over %ld writes, %d left work for fsck.fat\n", layout.name,
+                moments.size(), writes, needed_repair);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, PowerCut, ::testing::ValuesIn(layouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 }  // namespace

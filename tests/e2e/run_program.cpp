@@ -91,34 +91,42 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 
 std::string built_program(const std::string& name) { return std::string(CARDPREP_BINARY_DIR) + "/" + name + "/" + name; }
 
-ProgramResult run_program(const std::string& path, const ProgramRun& run) {
+StartedProgram::StartedProgram(const std::string& path, const ProgramRun& run) {
     std::vector<std::string> command = command_for(path, run);
     std::vector<std::string> environment = environment_for(run);
     std::vector<char*> argv = pointers_to(command);
     std::vector<char*> envp = pointers_to(environment);
-    const int output = anonymous_file();
-    const int errors = anonymous_file();
+    output_ = anonymous_file();
+    errors_ = anonymous_file();
 
     std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
+    pid_ = fork();
+    if (pid_ < 0)
         throw std::runtime_error("fork failed");
-    if (child == 0)
-        become_program(run, output, errors, argv.data(), envp.data());
-    if (run.cut_after_microseconds != 0) {
-        usleep(run.cut_after_microseconds);
-        kill(child, SIGKILL);
-    }
+    if (pid_ == 0)
+        become_program(run, output_, errors_, argv.data(), envp.data());
+}
 
+StartedProgram::~StartedProgram() {
+    if (waited_)
+        return;
+    kill(pid_, SIGKILL);
+    (void)wait();
+}
+
+ProgramResult StartedProgram::wait() {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
+    while (waitpid(pid_, &status, 0) < 0)
         if (errno != EINTR)
             throw std::runtime_error("waitpid failed");
+    waited_ = true;
     ProgramResult result;
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.output = read_back(output);
-    result.errors = read_back(errors);
+    result.output = read_back(output_);
+    result.errors = read_back(errors_);
     return result;
 }
+
+ProgramResult run_program(const std::string& path, const ProgramRun& run) { return StartedProgram(path, run).wait(); }
 
 }  // namespace e2e

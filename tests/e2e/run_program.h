@@ -5,6 +5,8 @@
 // working directory of the test's choosing, and, when the test runs as
 // root, optionally as an unprivileged user.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@ struct ProgramRun {
     std::string working_directory;         // empty: the test's own
     bool unprivileged = false;             // user and group 65534, when the test is root
     unsigned time_limit_seconds = 60;      // then SIGALRM ends a program that hangs
-    unsigned cut_after_microseconds = 0;   // then SIGKILL, as a power cut would; 0 = never
 };
 
 struct ProgramResult {
@@ -32,5 +33,24 @@ struct ProgramResult {
 std::string built_program(const std::string& name);
 
 ProgramResult run_program(const std::string& path, const ProgramRun& run = {});
+
+// A program started and not yet waited for, so that a test can act on it
+// while it runs (stopped at a staged moment, say); waited for when it goes.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& path, const ProgramRun& run);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    ProgramResult wait();
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    bool waited_ = false;
+};
 
 }  // namespace e2e

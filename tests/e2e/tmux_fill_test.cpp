@@ -8,8 +8,10 @@
 #include <csignal>
 #include <string>
 
+#include "tests/e2e/run_program.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
+#include "tests/support/write_stop.h"
 
 namespace e2e {
 namespace {
@@ -43,6 +45,19 @@ protected:
         expected.set_cursor(expected.cursor_row(), static_cast<int>(line.size()) + 1);
         return expected;
     }
+    // How many writes to the card a fill of a copy of `image` makes.
+    long writes_of_a_fill(const std::string& image) {
+        const std::string copy = scratch / "copy.img";
+        shell("cp " + shell_quoted(image) + " " + shell_quoted(copy));
+        const support::WriteStop count{copy, 0, false, scratch / "writes"};
+        ProgramRun run;
+        run.arguments = {"E:"};
+        run.environment = count.environment();
+        run.environment.push_back("DOSDRIVE_E=" + copy);
+        if (run_program(built_program("sramprep"), run).exit_status != 0)
+            return -1;
+        return support::counted_writes(count.count_file);
+    }
     ScratchDir scratch;
 };
 
@@ -54,33 +69,43 @@ TEST_F(FillInTmux, ProgressLineInPlaceEndsWithTheLastNumber) {
     ASSERT_TRUE(pane.wait_for_end());
     EXPECT_EQ(pane.exit_status(), 0);
     EXPECT_EQ(file_size(image, "DATA.FIL"), free_before);
-    expect_screen(pane.screen(), pane.cursor_x(), pane.cursor_y(), filled_screen(13, free_before / block));
-    EXPECT_TRUE(pane.cursor_visible());
+    expect_screen(pane, filled_screen(13, free_before / block));
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
     EXPECT_EQ(check_volume(image).status, 0);
 }
 
-// The fill is held still while the break keys arrive, so that they come
-// in the middle of it whatever the machine's speed; a line typed after
-// them tells that the terminal has taken them.
+// The fill is stopped at a write in its middle while the break keys
+// arrive, so that they come in the middle of it whatever the machine's
+// speed; a line typed after them tells that the terminal has taken them.
 TEST_F(FillInTmux, BreakKeysDuringTheFillDoNotStopItAndLeaveNothingOnTheScreen) {
     const std::string image = scratch / "card.img";
-    make_image(image, "-F 16", 64 * 1024);
+    make_image(image, "-F 12 -s 1", 2048);
     const long free_before = bytes_free(image);
-    TmuxPane pane(scratch, columns, rows, fill(image, 5));
-    ASSERT_TRUE(wait_until([&] { return pane.screen()[5].rfind("Writing sector", 0) == 0; })) << "no fill";
-    ASSERT_EQ(kill(*pane.program_pid(), SIGSTOP), 0);
-    ASSERT_FALSE(pane.exit_status()) << "the fill ended before the break keys could reach it";
+    const long writes = writes_of_a_fill(image);
+    ASSERT_GT(writes, 2);
+
+    support::WriteStop stop{image, writes / 2, false, ""};
+    PaneScript script = fill(image, 5);
+    for (const std::string& variable : stop.environment()) {
+        const size_t equals = variable.find('=');
+        script.environment += " " + variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1));
+    }
+    TmuxPane pane(scratch, columns, rows, script);
+    ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));
+    const pid_t pid = *pane.program_pid();
+    ASSERT_TRUE(support::wait_until_stopped(pid)) << "the fill did not reach its middle";
+    ASSERT_TRUE(support::ignores_signal(pid, SIGINT));
+    ASSERT_TRUE(support::ignores_signal(pid, SIGQUIT));
     pane.send_keys("C-c");
     pane.send_keys("C-\\\\");
     pane.send_keys("z Enter");
     ASSERT_TRUE(wait_until([&] { return pane.waiting_input() >= 2; }));
-    ASSERT_EQ(kill(*pane.program_pid(), SIGCONT), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
 
     ASSERT_TRUE(pane.wait_for_end());
     EXPECT_EQ(pane.exit_status(), 0);
     EXPECT_EQ(file_size(image, "DATA.FIL"), free_before);
-    expect_screen(pane.screen(), pane.cursor_x(), pane.cursor_y(), filled_screen(5, free_before / block));
+    expect_screen(pane, filled_screen(5, free_before / block));
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 #include <sys/ioctl.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/e2e/run_program.h"
 
@@ -30,16 +32,6 @@ std::optional<int> number_in(const std::string& path) {
 }
 
 }  // namespace
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneScript& script)
     : scratch_(scratch), socket_(scratch / "tmux.socket"), columns_(columns) {
@@ -71,19 +63,43 @@ std::string TmuxPane::tmux(const std::string& arguments) const {
 
 std::string TmuxPane::file(const std::string& name) const { return scratch_ / name; }
 
-std::vector<std::string> TmuxPane::screen() const {
-    std::vector<std::string> rows;
-    std::istringstream lines(tmux("capture-pane -p -N"));
-    for (std::string line; std::getline(lines, line);) {
+PaneCapture TmuxPane::capture() const {
+    // One tmux command line, so that the rows and the cursor are of one moment.
+    std::istringstream lines(tmux("capture-pane -p -N \\; display -p '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+        all.push_back(line);
+    PaneCapture capture;
+    if (all.empty())
+        return capture;
+    std::istringstream(all.back()) >> capture.cursor_x >> capture.cursor_y >> capture.cursor_visible;
+    all.pop_back();
+    for (std::string& line : all) {
         line.resize(static_cast<size_t>(columns_), ' ');
-        rows.push_back(line);
+        capture.rows.push_back(line);
     }
-    return rows;
+    return capture;
 }
 
-int TmuxPane::cursor_x() const { return std::stoi(tmux("display -p '#{cursor_x}'")); }
-int TmuxPane::cursor_y() const { return std::stoi(tmux("display -p '#{cursor_y}'")); }
-bool TmuxPane::cursor_visible() const { return std::stoi(tmux("display -p '#{cursor_flag}'")) == 1; }
+PaneCapture TmuxPane::settled(const std::function<bool(const PaneCapture&)>& complete) const {
+    constexpr auto still_for = std::chrono::seconds(2);
+    constexpr auto limit = std::chrono::seconds(30);
+    const auto start = std::chrono::steady_clock::now();
+    PaneCapture last = capture();
+    auto last_change = start;
+    while (!complete(last)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_change > still_for || now - start > limit)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        PaneCapture next = capture();
+        if (!(next == last)) {
+            last = std::move(next);
+            last_change = std::chrono::steady_clock::now();
+        }
+    }
+    return last;
+}
 
 void TmuxPane::send_keys(const std::string& keys) const { tmux("send-keys " + keys); }
 

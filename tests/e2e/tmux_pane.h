@@ -6,13 +6,13 @@
 // cursor where the test wants it, and after the program nothing more is
 // written, so that the screen and cursor read afterwards are the program's.
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/card_tools.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 
@@ -24,8 +24,17 @@ struct PaneScript {
     std::string redirections;        // "< /dev/null"
 };
 
-// A bounded wait, polling `done`; false when the limit passes first.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+using support::wait_until;
+
+// What the pane shows at one moment: its rows, each as wide as the pane,
+// and the cursor (from 0).
+struct PaneCapture {
+    std::vector<std::string> rows;
+    int cursor_x = 0;
+    int cursor_y = 0;
+    bool cursor_visible = false;
+    bool operator==(const PaneCapture&) const = default;
+};
 
 class TmuxPane {
 public:
@@ -34,11 +43,11 @@ public:
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
-    // The pane's rows, each as wide as the pane.
-    std::vector<std::string> screen() const;
-    int cursor_x() const;
-    int cursor_y() const;
-    bool cursor_visible() const;
+    PaneCapture capture() const;
+    // tmux draws what the program wrote in its own time: captures until
+    // `complete` holds or the pane stays still for a while, and gives the
+    // last capture.
+    PaneCapture settled(const std::function<bool(const PaneCapture&)>& complete) const;
     // tmux key names: "x", "C-c", "Enter".
     void send_keys(const std::string& keys) const;
     // Bytes the terminal has taken as input that nobody has read yet.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -46,6 +47,15 @@ protected:
                               " at address [0-9A-F]{4}:[0-9A-F]{4}");
         return std::regex_search(all, found, line) ? found.str() : "(no report on the screen)";
     }
+    // The pane once it shows what `screen_for` builds around the report
+    // line that the pane shows, checked as expect_screen checks.
+    static PaneCapture expect_report_screen(const TmuxPane& pane, const std::string& module,
+                                            const std::function<ExpectedScreen(const std::string&)>& screen_for) {
+        const PaneCapture shown = pane.settled(
+            [&](const PaneCapture& capture) { return shows(capture, screen_for(report_line(capture.rows, module))); });
+        expect_screen(shown, screen_for(report_line(shown.rows, module)));
+        return shown;
+    }
     ScratchDir scratch;
 };
 
@@ -59,19 +69,25 @@ TEST_F(ReportInTmux, AKeyTypedBeforeThePromptDoesNotEndItOneTypedAfterDoes) {
 
     ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
     EXPECT_FALSE(pane.exit_status()) << "the key typed ahead ended the prompt";
-    const std::vector<std::string> at_prompt = pane.screen();
+    const auto at_prompt = [](const std::string& report) {
+        ExpectedScreen expected(columns, rows);
+        expected.rows_above(13);
+        expected.teletype("\r\n" + report + "\r\n");
+        expected.teletype("\r\n" + prompt);
+        return expected;
+    };
+    const PaneCapture shown = pane.settled([&](const PaneCapture& capture) {
+        return capture.rows == at_prompt(report_line(capture.rows, "SRAMPREP")).rows();
+    });
+    const std::string report = report_line(shown.rows, "SRAMPREP");
+    EXPECT_EQ(shown.rows, at_prompt(report).rows());
     pane.send_keys("y");
     ASSERT_TRUE(pane.wait_for_end()) << "the key did not end the prompt";
     EXPECT_EQ(pane.exit_status(), device_unavailable);
 
-    ExpectedScreen expected(columns, rows);
-    expected.rows_above(13);
-    expected.teletype("\r\n" + report_line(at_prompt, "SRAMPREP") + "\r\n");
-    expected.teletype("\r\n" + prompt);
-    EXPECT_EQ(at_prompt, expected.rows());
+    ExpectedScreen expected = at_prompt(report);
     expected.teletype("\r\n");
-    expect_screen(pane.screen(), pane.cursor_x(), pane.cursor_y(), expected);
-    EXPECT_TRUE(pane.cursor_visible());
+    expect_screen(pane, expected);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 
@@ -82,12 +98,13 @@ TEST_F(ReportInTmux, CtrlCIsAKeyAtThePrompt) {
     ASSERT_TRUE(pane.wait_for_end()) << "Ctrl-C did not end the prompt";
     EXPECT_EQ(pane.exit_status(), device_unavailable);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
-    const std::vector<std::string> shown = pane.screen();
 
-    ExpectedScreen expected(columns, rows);
-    expected.rows_above(3);
-    expected.teletype("\r\n" + report_line(shown, "HARDPREP") + "\r\n\r\n" + prompt + "\r\n");
-    expect_screen(shown, pane.cursor_x(), pane.cursor_y(), expected);
+    expect_report_screen(pane, "HARDPREP", [](const std::string& report) {
+        ExpectedScreen expected(columns, rows);
+        expected.rows_above(3);
+        expected.teletype("\r\n" + report + "\r\n\r\n" + prompt + "\r\n");
+        return expected;
+    });
 }
 
 // On the last row, direct console output scrolls the whole screen: the
@@ -98,13 +115,14 @@ TEST_F(ReportInTmux, OnTheLastRowTheWholeScreenScrolls) {
     TmuxPane pane(scratch, columns, rows, script);
     ASSERT_TRUE(pane.wait_for_end());
     EXPECT_EQ(pane.exit_status(), device_unavailable);
-    const std::vector<std::string> shown = pane.screen();
 
-    ExpectedScreen expected(columns, rows);
-    expected.rows_above(rows);
-    expected.put(rows, "bottom");
-    expected.teletype("\r\n" + report_line(shown, "HARDPREP") + "\r\n");
-    expect_screen(shown, pane.cursor_x(), pane.cursor_y(), expected);
+    expect_report_screen(pane, "HARDPREP", [](const std::string& report) {
+        ExpectedScreen expected(columns, rows);
+        expected.rows_above(rows);
+        expected.put(rows, "bottom");
+        expected.teletype("\r\n" + report + "\r\n");
+        return expected;
+    });
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 
@@ -115,7 +133,7 @@ TEST_F(ReportInTmux, ASignalThatEndsTheWaitGivesTheTerminalBack) {
     ASSERT_TRUE(pane.wait_for_end());
     EXPECT_EQ(pane.exit_status(), 128 + SIGTERM);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
-    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_TRUE(pane.settled([](const PaneCapture& capture) { return capture.cursor_visible; }).cursor_visible);
 }
 
 }  // namespace

@@ -71,12 +71,24 @@ void ExpectedScreen::teletype(const std::string& text) {
     }
 }
 
-void expect_screen(const std::vector<std::string>& shown, int cursor_x, int cursor_y, const ExpectedScreen& expected) {
-    ASSERT_EQ(shown.size(), expected.rows().size());
-    for (size_t row = 0; row < shown.size(); ++row)
-        EXPECT_EQ(shown[row], expected.rows()[row]) << "row " << row + 1;
-    EXPECT_EQ(cursor_y + 1, expected.cursor_row()) << "cursor row";
-    EXPECT_EQ(cursor_x + 1, expected.cursor_column()) << "cursor column";
+bool shows(const PaneCapture& shown, const ExpectedScreen& expected) {
+    return shown.rows == expected.rows() && shown.cursor_y + 1 == expected.cursor_row() &&
+           shown.cursor_x + 1 == expected.cursor_column() && shown.cursor_visible == expected.cursor_visible();
+}
+
+void expect_screen(const PaneCapture& shown, const ExpectedScreen& expected) {
+    ASSERT_EQ(shown.rows.size(), expected.rows().size());
+    for (size_t row = 0; row < shown.rows.size(); ++row)
+        EXPECT_EQ(shown.rows[row], expected.rows()[row]) << "row " << row + 1;
+    EXPECT_EQ(shown.cursor_y + 1, expected.cursor_row()) << "cursor row";
+    EXPECT_EQ(shown.cursor_x + 1, expected.cursor_column()) << "cursor column";
+    EXPECT_EQ(shown.cursor_visible, expected.cursor_visible()) << "cursor shown";
+}
+
+PaneCapture expect_screen(const TmuxPane& pane, const ExpectedScreen& expected) {
+    const PaneCapture shown = pane.settled([&](const PaneCapture& capture) { return shows(capture, expected); });
+    expect_screen(shown, expected);
+    return shown;
 }
 
 }  // namespace e2e

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tmux_pane.h"
+
 namespace e2e {
 
 class ExpectedScreen {
@@ -32,6 +34,9 @@ public:
         row_ = row;
         column_ = column;
     }
+    // Shown, unless told: the programs show it again at every end.
+    bool cursor_visible() const { return cursor_visible_; }
+    void hide_cursor() { cursor_visible_ = false; }
 
 private:
     void scroll(int bottom);
@@ -42,9 +47,13 @@ private:
     std::vector<std::string> rows_;
     int row_ = 1;
     int column_ = 1;
+    bool cursor_visible_ = true;
 };
 
-// EXPECT_EQ on every row, then on the cursor (from 1).
-void expect_screen(const std::vector<std::string>& shown, int cursor_x, int cursor_y, const ExpectedScreen& expected);
+bool shows(const PaneCapture& shown, const ExpectedScreen& expected);
+// EXPECT_EQ on every row, then on the cursor and whether it is shown.
+void expect_screen(const PaneCapture& shown, const ExpectedScreen& expected);
+// The pane, once it shows `expected` or stays still, checked as above.
+PaneCapture expect_screen(const TmuxPane& pane, const ExpectedScreen& expected);
 
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
 #include "tests/programs/usage_screens.h"
+#include "tests/support/case_name.h"
 
 namespace e2e {
 namespace {
@@ -27,8 +28,8 @@ void PrintTo(const UsageCase& c, std::ostream* out) {
     *out << c.program << " at " << c.columns << " columns" << (c.on_last_row ? ", on the last row" : "");
 }
 
-std::string name_of(const ::testing::TestParamInfo<UsageCase>& info) {
-    return info.param.program + "_" + std::to_string(info.param.columns) + (info.param.on_last_row ? "_last_row" : "_middle");
+std::string name_of(const UsageCase& usage) {
+    return usage.program + "_" + std::to_string(usage.columns) + (usage.on_last_row ? "_last_row" : "_middle");
 }
 
 class UsageInTmux : public ::testing::TestWithParam<UsageCase> {
@@ -56,8 +57,7 @@ TEST_P(UsageInTmux, ScreenCellByCell) {
     if (c.on_last_row)
         expected.put(rows, "bottom");
     expected.console_lines(c.program == "sramprep" ? usage_screens::sramprep : usage_screens::hardprep);
-    expect_screen(pane.screen(), pane.cursor_x(), pane.cursor_y(), expected);
-    EXPECT_TRUE(pane.cursor_visible());
+    expect_screen(pane, expected);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, UsageInTmux,
                                            UsageCase{"sramprep", 40, false}, UsageCase{"sramprep", 40, true},
                                            UsageCase{"hardprep", 80, false}, UsageCase{"hardprep", 80, true},
                                            UsageCase{"hardprep", 40, false}, UsageCase{"hardprep", 40, true}),
-                         name_of);
+                         support::CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include "tests/e2e/run_program.h"
 #include "tests/programs/spine_report_address.h"
 #include "tests/programs/usage_screens.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class Usage : public testing::TestWithParam<Program> {};
 INSTANTIATE_TEST_SUITE_P(Programs, Usage,
                          testing::Values(Program{"sramprep", &usage_screens::sramprep},
                                          Program{"hardprep", &usage_screens::hardprep}),
-                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 bool is_empty_directory(const std::string& path) { return std::filesystem::is_empty(path); }
 

@@ -4,6 +4,7 @@
 
 #include "card_fixture.h"
 #include "volume_probe.h"
+#include "tests/support/case_name.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       m.bytes()[p.geometry().fat_sector(1, 5) * 512 + 7] ^= 1;
                   },
                   {"FAT copy 2 differs from the first at sector 5"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    support::CaseName());
 
 }  // namespace
 }  // namespace pc::fat::testing

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "card_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Types, EachFatType,
                                                         o.partitioned = true;
                                                         return o;
                                                     }()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 TEST(FatWrite, OverwritesInsideTheFileKeepTheBytesAroundThem) {
     Card card = Card::formatted(fat12_card());
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   IoError::dos(DosError::PathNotFound)},
                       RefusalCase{"FileUsedAsDirectory", {"PLAIN.TXT", "X"}, false, OpenAccess::Read,
                                   IoError::dos(DosError::PathNotFound)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    support::CaseName());
 
 TEST(FatLookup, ReadOnlyFilesOpenForReading) {
     Card card = Card::formatted(fat12_card());

@@ -8,6 +8,7 @@
 #include "card_fixture.h"
 #include "pc/fat/on_disk.h"
 #include "volume_probe.h"
+#include "tests/support/case_name.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -131,7 +132,7 @@ TEST_P(HostileImage, TheCheckerReportsTheDamage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, HostileImage, ::testing::ValuesIn(damages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 TEST(HostileImage, ADamagedChainInAPartitionNeverTouchesTheSectorsBeforeIt) {
     FormatOptions options = fat16_card(8 * 1024 * 1024);

@@ -9,6 +9,7 @@
 #include "card_fixture.h"
 #include "image_tools.h"
 #include "pc/host/image_device.h"
+#include "tests/support/case_name.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Images, ToolImages,
                                            ToolCase{"Fat16", "-F 16", 32 * 1024, 0},
                                            ToolCase{"Fat32", "-F 32", 64 * 1024, 0},
                                            ToolCase{"Fat16InMbrPartition", "-F 16", 20 * 1024, 2048}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 class ToolChecks : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "front/failure.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ struct TextCase {
 class FailureText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(FailureText, OfTheNumber) { EXPECT_EQ(front::failure_text(GetParam().number), GetParam().text); }
+
+std::string name_of(const TextCase& text) { return "number_" + std::to_string(text.number); }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureText, testing::Values(
     TextCase{5, "Illegal function call"},
@@ -38,6 +41,6 @@ INSTANTIATE_TEST_SUITE_P(Table, FailureText, testing::Values(
     TextCase{62, "Unprintable error"},
     TextCase{73, "Unprintable error"},
     TextCase{255, "Unprintable error"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return "number_" + std::to_string(info.param.number); });
+    support::CaseName());
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "pc/host/command_line.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandTailFromArguments, testing::Values(
     TailCase{"high bytes", {"\x81\xFF:"}, " \x81\xFF:"},
     TailCase{"exactly the room", {std::string(125, 'x')}, " " + std::string(125, 'x')},
     TailCase{"cut to the room", {"E:", std::string(200, 'y')}, " E: " + std::string(122, 'y')}),
-    [](const testing::TestParamInfo<TailCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+    support::CaseName());
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keyboard.h"
 #include "pc/host/terminal_session.h"
+#include "tests/support/wait.h"
 
 namespace pc::host {
 namespace {
@@ -40,27 +41,32 @@ protected:
         ASSERT_EQ(::write(master_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    // What the terminal has been sent so far.
+    // What the terminal has been sent so far: a mark written behind it
+    // comes out of the master after it, so reading up to the mark reads
+    // it all, however late the terminal passes it on.
     std::string screen_bytes() {
+        const std::string mark = "<end of what was sent>";
+        if (::write(slave_.get(), mark.data(), mark.size()) != static_cast<ssize_t>(mark.size()))
+            return "(the mark could not be written)";
         std::string bytes;
         char buffer[256];
         struct pollfd entry {master_.get(), POLLIN, 0};
-        while (::poll(&entry, 1, 50) > 0 && (entry.revents & POLLIN)) {
+        while (bytes.find(mark) == std::string::npos && ::poll(&entry, 1, 30000) > 0 && (entry.revents & POLLIN)) {
             const ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
             if (n <= 0)
                 break;
             bytes.append(buffer, static_cast<size_t>(n));
         }
-        return bytes;
+        const size_t at = bytes.find(mark);
+        return at == std::string::npos ? bytes + "(no mark)" : bytes.substr(0, at);
     }
 
     // Types `bytes` once the keyboard has put the terminal in raw mode, so
     // that the terminal takes them under the modes of the key prompt.
     std::thread type_at_prompt(std::string bytes) {
         return std::thread([this, bytes] {
-            while (slave_modes().c_lflag & ICANON)
-                std::this_thread::sleep_for(1ms);
-            type(bytes);
+            if (support::wait_until([&] { return !(slave_modes().c_lflag & ICANON); }))
+                type(bytes);
         });
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/pc/screen_rows.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -96,13 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScrollUp, testing::Values(
     ScrollCase{"zero clears", 1, 0, 2, 5, 0, {"000000", "      ", "      ", "333333", "444444"}},
     ScrollCase{"more than the height clears", 3, 1, 4, 2, 7, {"000000", "111111", "222222", "3  333", "4  444"}},
     ScrollCase{"clipped to the screen", 3, 4, 9, 9, 1, {"000000", "111111", "222222", "333344", "4444  "}}),
-    [](const testing::TestParamInfo<ScrollCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+    support::CaseName());
 
 TEST(ScrollUp, FreedRowsTakeTheGivenAttribute) {
     TextScreen screen = numbered_screen(3, 2);

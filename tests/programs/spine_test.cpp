@@ -17,6 +17,7 @@
 #include "tests/programs/card_fixture.h"
 #include "tests/programs/spine_report_address.h"
 #include "tests/programs/usage_screens.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool touches_a_drive(const std::vector<std::string>& trace) {
 class Usage : public testing::TestWithParam<Program> {};
 
 INSTANTIATE_TEST_SUITE_P(Programs, Usage, testing::Values(sramprep_program, hardprep_program),
-                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 TEST_P(Usage, RedirectedForEveryTailWithoutADrive) {
     for (const char* tail : {"", "     ", " E", " :", " \tE:", " EE:", " e"}) {
@@ -254,7 +255,7 @@ TEST(OldDos, OneShowsNothingAndSetsNoStatus) {
 class Report : public testing::TestWithParam<Program> {};
 
 INSTANTIATE_TEST_SUITE_P(Programs, Report, testing::Values(sramprep_program, hardprep_program),
-                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 std::string report_line(const Program& program, const std::string& text, const std::string& address) {
     return text + program.report_pieces + program.name + " at address " + address;
@@ -405,12 +406,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, PutBack, testing::Values(
     EndCase{"usage", "", Target::Console, 0},
     EndCase{"report with key prompt", " E:", Target::Console, 68},
     EndCase{"report redirected", " E:", Target::File, 68}),
-    [](const testing::TestParamInfo<EndCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+    support::CaseName());
 
 }  // namespace

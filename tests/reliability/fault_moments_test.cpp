@@ -11,6 +11,7 @@
 #include "tests/reliability/card_footprint.h"
 #include "tests/reliability/card_run.h"
 #include "tests/reliability/sweep_cards.h"
+#include "tests/support/case_name.h"
 
 namespace reliability {
 namespace {
@@ -115,19 +116,7 @@ TEST_P(FaultMoment, EndsExactlyAsTheRulesSay) {
     EXPECT_TRUE(run.put_back);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, FaultMoment, ::testing::ValuesIn(moments), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char c : std::string(info.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        upper = false;
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Moments, FaultMoment, ::testing::ValuesIn(moments), support::CaseName());
 
 }  // namespace
 }  // namespace reliability

@@ -13,6 +13,7 @@
 #include "tests/reliability/fault_oracle.h"
 #include "tests/reliability/outcome_check.h"
 #include "tests/reliability/sweep_cards.h"
+#include "tests/support/case_name.h"
 
 namespace reliability {
 namespace {
@@ -181,9 +182,11 @@ std::vector<SweepParam> all_params() {
     return params;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(all_params()), [](const auto& info) {
-    return std::string(info.param.program == Program::Sramprep ? "Sramprep" : "Hardprep") + info.param.kind->name;
-});
+std::string name_of(const SweepParam& param) {
+    return std::string(param.program == Program::Sramprep ? "Sramprep" : "Hardprep") + param.kind->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(all_params()), support::CaseName());
 
 }  // namespace
 }  // namespace reliability

@@ -1,0 +1,72 @@
+#include "tests/support/write_stop.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/wait.h"
+
+namespace support {
+
+namespace {
+
+std::string canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A sanitizer runtime wants to come first among the libraries; the write
+// stop comes before it, which is harmless.
+std::string sanitizer_options() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(options ? options : "") + (options && *options ? ":" : "") +
+           "verify_asan_link_order=0";
+}
+
+}  // namespace
+
+std::vector<std::string> WriteStop::environment() const {
+    std::vector<std::string> strings = {
+        "LD_PRELOAD=" CARDPREP_WRITE_STOP_LIBRARY,
+        sanitizer_options(),
+        "CARDPREP_WRITE_STOP_CARD=" + canonical(card),
+        "CARDPREP_WRITE_STOP_AT=" + std::to_string(at),
+        std::string("CARDPREP_WRITE_STOP_SIGNAL=") + (kill ? "KILL" : "STOP"),
+    };
+    if (!count_file.empty())
+        strings.push_back("CARDPREP_WRITE_STOP_COUNT=" + count_file);
+    return strings;
+}
+
+long counted_writes(const std::string& count_file) {
+    const std::string text = contents(count_file);
+    return text.empty() ? -1 : std::atol(text.c_str());
+}
+
+bool wait_until_stopped(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    return wait_until([&] {
+        // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
+        const std::string text = contents(stat);
+        const size_t end_of_name = text.rfind(')');
+        return end_of_name != std::string::npos && text.compare(end_of_name, 4, ") T ") == 0;
+    });
+}
+
+bool ignores_signal(pid_t pid, int signal) {
+    std::istringstream status(contents("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+}  // namespace support

@@ -1,0 +1,142 @@
+// Preloaded into a built program by the tests (LD_PRELOAD), so that a test
+// can act at an exact moment inside a run instead of guessing one: it
+// counts the program's writes to one card (an image, a device, or any file
+// under a directory drive) and, before the k-th of them, stops the program
+// with SIGSTOP or kills it with SIGKILL, as a power cut would.
+//
+//   CARDPREP_WRITE_STOP_CARD   the card's path, as /proc/self/fd shows it
+//   CARDPREP_WRITE_STOP_AT     k, from 1; unset or 0: only count
+//   CARDPREP_WRITE_STOP_SIGNAL "STOP" (default) or "KILL"
+//   CARDPREP_WRITE_STOP_COUNT  a file that holds, after every counted
+//                              write, the count so far
+//
+// Only system calls and fixed buffers here: it runs inside the program's
+// own write paths.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Plan {
+    bool loaded = false;
+    char card[4096] = {};
+    size_t card_length = 0;
+    long stop_at = 0;
+    int signal = SIGSTOP;
+    int count_fd = -1;
+    long count = 0;
+};
+
+Plan plan;
+
+using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using WritevFunction = ssize_t (*)(int, const iovec*, int);
+
+template <class Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+void load_plan() {
+    if (plan.loaded)
+        return;
+    plan.loaded = true;
+    if (const char* card = std::getenv("CARDPREP_WRITE_STOP_CARD")) {
+        plan.card_length = std::strlen(card);
+        if (plan.card_length >= sizeof plan.card)
+            plan.card_length = 0;
+        std::memcpy(plan.card, card, plan.card_length);
+    }
+    if (const char* at = std::getenv("CARDPREP_WRITE_STOP_AT"))
+        plan.stop_at = std::atol(at);
+    if (const char* signal = std::getenv("CARDPREP_WRITE_STOP_SIGNAL"); signal && std::strcmp(signal, "KILL") == 0)
+        plan.signal = SIGKILL;
+    if (const char* count = std::getenv("CARDPREP_WRITE_STOP_COUNT"))
+        plan.count_fd = ::open(count, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// The card itself, or a file on the directory drive that it names.
+bool on_the_card(int fd) {
+    if (plan.card_length == 0 || fd == plan.count_fd)
+        return false;
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[sizeof plan.card + 1];
+    const ssize_t length = ::readlink(link, target, sizeof target);
+    if (length < static_cast<ssize_t>(plan.card_length) || std::memcmp(target, plan.card, plan.card_length) != 0)
+        return false;
+    return static_cast<size_t>(length) == plan.card_length || target[plan.card_length] == '/';
+}
+
+void record_count() {
+    if (plan.count_fd < 0)
+        return;
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%ld\n", plan.count);
+    static const PwriteFunction real = next<PwriteFunction>("pwrite");
+    (void)::ftruncate(plan.count_fd, 0);
+    (void)real(plan.count_fd, text, static_cast<size_t>(length), 0);
+}
+
+// Called before each write; stops or kills the program at the planned one.
+void before_write(int fd) {
+    load_plan();
+    if (!on_the_card(fd))
+        return;
+    ++plan.count;
+    if (plan.count == plan.stop_at)
+        ::raise(plan.signal);
+}
+
+void after_write(int fd) {
+    if (on_the_card(fd))
+        record_count();
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+    static const PwriteFunction real = next<PwriteFunction>("pwrite");
+    before_write(fd);
+    const ssize_t written = real(fd, data, size, offset);
+    after_write(fd);
+    return written;
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) {
+    static const PwriteFunction real = next<PwriteFunction>("pwrite64");
+    before_write(fd);
+    const ssize_t written = real(fd, data, size, offset);
+    after_write(fd);
+    return written;
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    static const WriteFunction real = next<WriteFunction>("write");
+    before_write(fd);
+    const ssize_t written = real(fd, data, size);
+    after_write(fd);
+    return written;
+}
+
+ssize_t writev(int fd, const iovec* pieces, int count) {
+    static const WritevFunction real = next<WritevFunction>("writev");
+    before_write(fd);
+    const ssize_t written = real(fd, pieces, count);
+    after_write(fd);
+    return written;
+}
+
+}
