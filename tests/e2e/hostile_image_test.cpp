@@ -20,6 +20,7 @@
 #include "tests/e2e/run_program.h"
 #include "tests/reliability/card_footprint.h"
 #include "tests/support/case_name.h"
+#include "tests/support/concat.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ const Damage damages[] = {
          // Every slot a file of length 0 named F0000 to F0511, DATA.FIL gone.
          const size_t root = size_t{i.g.root_dir_sector} * 512;
          for (uint32_t n = 0; n < i.g.root_entry_count; ++n) {
-             std::string name = "F" + std::to_string(10000 + n).substr(1);
+             std::string name = support::concat("F", std::to_string(10000 + n).substr(1));
              name.resize(11, ' ');
              uint8_t* slot = i.bytes.data() + root + n * 32;
              std::memset(slot, 0, 32);

@@ -12,6 +12,7 @@
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
 #include "tests/support/write_stop.h"
+#include "tests/support/concat.h"
 
 namespace e2e {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(FillInTmux, BreakKeysDuringTheFillDoNotStopItAndLeaveNothingOnTheScreen) 
     PaneScript script = fill(image, 5);
     for (const std::string& variable : stop.environment()) {
         const size_t equals = variable.find('=');
-        script.environment += " " + variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1));
+        script.environment += support::concat(" ", variable.substr(0, equals + 1), shell_quoted(variable.substr(equals + 1)));
     }
     TmuxPane pane(scratch, columns, rows, script);
     ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));

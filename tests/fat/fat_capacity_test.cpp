@@ -5,6 +5,7 @@
 
 #include "card_fixture.h"
 #include "volume_probe.h"
+#include "tests/support/concat.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -60,7 +61,7 @@ TEST(FatCapacity, AFullFixedRootRefusesANewEntry) {
     options.root_entries = 16;
     Card card = Card::formatted(options);
     for (int i = 0; i < 16; ++i)
-        card.put({"F" + std::to_string(i)}, {});
+        card.put({support::concat("F", std::to_string(i))}, {});
     auto refused = card.drive->create({"ONE.MOR"}, 0);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
@@ -87,7 +88,7 @@ TEST(FatCapacity, AFullSubdirectoryOnAFullVolumeRefusesANewEntry) {
     fill(**big);
     ASSERT_TRUE((*big)->close().ok());
     for (int i = 0; i < 14; ++i)  // one cluster of 16 slots, "." and ".." included
-        card.put({"SUB", "F" + std::to_string(i)}, {});
+        card.put({"SUB", support::concat("F", std::to_string(i))}, {});
     auto refused = card.drive->create({"SUB", "ONE.MOR"}, 0);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));

@@ -9,6 +9,7 @@
 #include "pc/fat/on_disk.h"
 #include "volume_probe.h"
 #include "tests/support/case_name.h"
+#include "tests/support/concat.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -162,7 +163,7 @@ TEST(HostileImage, ALoopingSubdirectoryIsAnErrorNotAHang) {
     auto medium = make_card(fat12_card());
     ASSERT_TRUE(add_directory(*medium, {"SUB"}).ok());
     for (int i = 0; i < 14; ++i)  // fills its one cluster
-        ASSERT_TRUE(add_file(*medium, {"SUB", "F" + std::to_string(i)}, {}).ok());
+        ASSERT_TRUE(add_file(*medium, {"SUB", support::concat("F", std::to_string(i))}, {}).ok());
     const uint32_t sub = (*list_files(*medium))[0].first_cluster;
     {
         VolumeProbe probe(*medium);

@@ -1,4 +1,5 @@
 #include "front/number_item.h"
+#include "tests/support/concat.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,10 @@ INSTANTIATE_TEST_SUITE_P(NotANumber, NumberItemTable, testing::Values(
 // its plain digits.
 TEST(NumberItem, WholeNumbersUpToSevenDigitsShowPlain) {
     for (uint32_t n = 1; n < 10'000'000; n += 997) {
-        ASSERT_EQ(number_item(static_cast<float>(n)), " " + std::to_string(n) + " ") << n;
+        ASSERT_EQ(number_item(static_cast<float>(n)), support::concat(" ", std::to_string(n), " ")) << n;
     }
     for (uint32_t n = 9'999'990; n < 10'000'000; ++n) {
-        ASSERT_EQ(number_item(static_cast<float>(n)), " " + std::to_string(n) + " ") << n;
+        ASSERT_EQ(number_item(static_cast<float>(n)), support::concat(" ", std::to_string(n), " ")) << n;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "terminal_emulator.h"
+#include "tests/support/concat.h"
 
 namespace pc::host::test {
 namespace {
@@ -151,7 +152,7 @@ TEST(TerminalView, RewritesInPlaceCostAFewFramesAndEndExact) {
     const int blocks = 100000;
     for (int block = 1; block <= blocks; ++block) {
         clock.now += std::chrono::microseconds(10);
-        const std::string item = " " + std::to_string(block) + " ";
+        const std::string item = support::concat(" ", std::to_string(block), " ");
         screen.set_cursor({10, 14});
         for (size_t i = 0; i < item.size(); ++i)
             screen.write_cell(10, 14 + static_cast<int>(i), Cell{static_cast<uint8_t>(item[i]), 0x07});

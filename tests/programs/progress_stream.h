@@ -6,13 +6,15 @@
 
 #include <string>
 
+#include "tests/support/concat.h"
+
 namespace progress {
 
 inline std::string stream(long last, size_t width = 80) {
     std::string expected = "\r\nWriting sector";
     size_t column = 15;
     for (long n = 1; n <= last; ++n) {
-        const std::string item = " " + std::to_string(n) + " ";
+        const std::string item = support::concat(" ", std::to_string(n), " ");
         if (item.size() > width - (column - 1)) {
             expected += "\r\n";
             column = 1;

@@ -1,4 +1,5 @@
 #include "tests/reliability/number_reference.h"
+#include "tests/support/concat.h"
 
 #include <cmath>
 #include <cstdint>
@@ -95,12 +96,12 @@ std::string magnitude_text(float magnitude) {
             return digits + std::string(exponent, '0');
         if (exponent > -n)
             return digits.substr(0, n + exponent) + "." + digits.substr(n + exponent);
-        return "." + std::string(-exponent - n, '0') + digits;
+        return support::concat(".", std::string(-exponent - n, '0'), digits);
     }
     const int x = exponent + n - 1;
     std::string text = digits.substr(0, 1);
     if (n > 1)
-        text += "." + digits.substr(1);
+        text += support::concat(".", digits.substr(1));
     text += x >= 0 ? "E+" : "E-";
     const std::string power = std::to_string(std::abs(x));
     return text + (power.size() == 1 ? "0" : "") + power;
