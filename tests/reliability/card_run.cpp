@@ -49,7 +49,7 @@ CardRun run_on_card(Program program, const std::vector<uint8_t>& image, const Fa
     pc.version = faults.version;
     pc.command_tail = "E:";
     if (at_the_console) {
-        pc.keyboard.typed_after = "k";
+        pc.keyboard.typed_after = std::string(1, 'k');  // not from a literal: see tests/support/concat.h
     } else {
         pc.output = pc::sim::Target::File;
         pc.input = pc::sim::Target::File;
