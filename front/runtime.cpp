@@ -70,6 +70,7 @@ void Runtime::run_job() {
     const std::optional<std::string> path = data_file_path(tail);
     if (!path) {
         print_usage();
+        exit_status_ = usage_status;
         orderly_end();
     }
     program_.job(*this, *path);

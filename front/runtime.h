@@ -19,6 +19,10 @@
 
 namespace front {
 
+// The exit status of a run that showed the usage screen: it prepared no
+// card, so a script must not take it for one that did (0).
+inline constexpr uint8_t usage_status = 2;
+
 // Runs `program` on `machine` from start-up to its end through DOS.
 void run_program(pc::Machine& machine, const ProgramInfo& program);
 

@@ -127,6 +127,8 @@ void TerminalView::finish() {
     use_attribute(frame, normal_attribute);
     if (terminal_cursor_hidden_)
         show_cursor(frame, true);
+    if (screen_.cursor().col != 0)
+        frame += "\r\n";
     if (!frame.empty())
         sink_.write(frame);
 }

@@ -6,7 +6,10 @@
 // scroll, the shell's lines above the output). Changes are gathered between
 // frames, at most one frame per interval, so that a progress number
 // rewritten thousands of times a second costs the terminal a few frames;
-// finish() draws the exact final screen.
+// finish() draws the exact final screen and then, when the cursor stands
+// inside a line, ends that line on the terminal, so that the shell's prompt
+// starts on a line of its own as it does after a DOS program; the screen
+// model keeps its cursor.
 
 #include <chrono>
 #include <cstdint>

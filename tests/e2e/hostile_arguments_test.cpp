@@ -89,7 +89,7 @@ TEST(HostileArguments, EachEndsAsTheTailRulesSay) {
             expect_no_crash(result);
             switch (c.ends) {
             case Ends::Usage:
-                EXPECT_EQ(result.exit_status, 0);
+                EXPECT_EQ(result.exit_status, usage_screens::exit_status);
                 EXPECT_EQ(result.output, usage_screens::as_stream(*program.usage));
                 EXPECT_EQ(e2e::file_size(image, "DATA.FIL"), -1);
                 break;
@@ -135,7 +135,7 @@ TEST(HostileEnvironment, TheNoSoftwareFloatingPointValueIsEchoedWhateverItHolds)
             run.time_limit_seconds = 20;
             const e2e::ProgramResult result = e2e::run_program(e2e::built_program(program.name), run);
             expect_no_crash(result);
-            EXPECT_EQ(result.exit_status, 0);
+            EXPECT_EQ(result.exit_status, usage_screens::exit_status);
             EXPECT_EQ(result.output, c.echoed + usage_screens::as_stream(*program.usage));
         }
     }

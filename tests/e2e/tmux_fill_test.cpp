@@ -1,6 +1,6 @@
 // SRAMPREP filling a card image at the console, in a real terminal: the
 // progress line is rewritten in place, the final screen shows the last
-// number with the cursor after its trailing space, and break keys do not
+// number, the line is ended for the shell's prompt, and break keys do not
 // stop the fill.
 
 #include <gtest/gtest.h>
@@ -36,7 +36,8 @@ protected:
         return script;
     }
     // The screen after a full card of `blocks` blocks: an empty line, then
-    // the progress line with the number two past the last whole block.
+    // the progress line with the number two past the last whole block,
+    // ended for the shell's prompt.
     static ExpectedScreen filled_screen(int start_row, long blocks) {
         ExpectedScreen expected(columns, rows);
         expected.rows_above(start_row);
@@ -44,6 +45,7 @@ protected:
         const std::string line = "Writing sector " + std::to_string(blocks + 2) + " ";
         expected.put(expected.cursor_row(), line);
         expected.set_cursor(expected.cursor_row(), static_cast<int>(line.size()) + 1);
+        expected.teletype("\r\n");
         return expected;
     }
     // How many writes to the card a fill of a copy of `image` makes.

@@ -50,7 +50,7 @@ TEST_P(UsageInTmux, ScreenCellByCell) {
     script.program = c.program;
     TmuxPane pane(scratch, c.columns, rows, script);
     ASSERT_TRUE(pane.wait_for_end()) << "the program did not end";
-    EXPECT_EQ(pane.exit_status(), 0);
+    EXPECT_EQ(pane.exit_status(), usage_screens::exit_status);
 
     ExpectedScreen expected(c.columns, rows);
     expected.rows_above(start_row);

@@ -42,7 +42,7 @@ TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
         const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
         const std::string shown = arguments.empty() ? "(none)" : "\"" + arguments[0] + "\"";
         EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage)) << "arguments " << shown;
-        EXPECT_EQ(result.exit_status, 0) << "arguments " << shown;
+        EXPECT_EQ(result.exit_status, usage_screens::exit_status) << "arguments " << shown;
         EXPECT_EQ(result.errors, "") << "arguments " << shown;
         EXPECT_TRUE(is_empty_directory(card.path())) << "arguments " << shown;
         EXPECT_TRUE(is_empty_directory(work.path())) << "arguments " << shown;
@@ -54,7 +54,7 @@ TEST_P(Usage, AsAnUnprivilegedUser) {
     run.unprivileged = true;
     const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
     EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage));
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, usage_screens::exit_status);
 }
 
 TEST_P(Usage, No87TextComesFirst) {
@@ -62,7 +62,7 @@ TEST_P(Usage, No87TextComesFirst) {
     run.environment = {"NO87=  software floating point"};
     const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
     EXPECT_EQ(result.output, "software floating point\r\n" + usage_screens::as_stream(*GetParam().usage));
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, usage_screens::exit_status);
 }
 
 // A letter that no DOSDRIVE_ variable maps names no drive: the report, no

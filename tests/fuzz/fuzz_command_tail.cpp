@@ -10,6 +10,7 @@
 #include "pc/sim/sim_pc.h"
 #include "pc/fat/card_files.h"
 #include "pc/fat/format.h"
+#include "tests/programs/usage_screens.h"
 #include "tests/reliability/tail_rules.h"
 
 namespace {
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto e = pc.insert_card('E', fresh_card());
     const std::optional<uint8_t> status = pc.run(hardprep::main);
     const reliability::TailOutcome expected = reliability::expected_for_tail(tail);
-    if (status != (expected.failure ? expected.failure : 0))
+    if (status != (expected.usage ? usage_screens::exit_status : expected.failure))
         std::abort();
     if (has_data_file(*c.medium) != (expected.drive == 'C') || has_data_file(*e.medium) != (expected.drive == 'E'))
         std::abort();

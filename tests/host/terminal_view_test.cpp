@@ -102,6 +102,8 @@ TEST_P(RandomWork, TerminalMatchesModelAtEveryFlushAndAtTheEnd) {
             break;
         }
     }
+    // At the start of a line, so that the end leaves the terminal as the model.
+    screen.set_cursor({screen.cursor().row, 0});
     view.finish();
     expect_same_cells(screen, terminal, "at the end");
     EXPECT_EQ(terminal.cursor(), screen.cursor());
@@ -164,7 +166,8 @@ TEST(TerminalView, RewritesInPlaceCostAFewFramesAndEndExact) {
     screen.set_cursor_shape({6, 7});
     view.finish();
     EXPECT_EQ(terminal.row_text(10).substr(0, 23), "Writing sector 100000  ");
-    EXPECT_EQ(terminal.cursor(), (Position{10, 22}));
+    EXPECT_EQ(terminal.cursor(), (Position{11, 0})) << "the line ended for the shell";
+    EXPECT_EQ(screen.cursor(), (Position{10, 22}));
     EXPECT_TRUE(terminal.cursor_visible());
 }
 
@@ -186,8 +189,25 @@ TEST(TerminalView, CursorHiddenWhileTheProgramWritesAndShownAtTheEnd) {
     screen.set_cursor({2, 3});
     view.finish();
     EXPECT_TRUE(terminal.cursor_visible());
-    EXPECT_EQ(terminal.cursor(), (Position{2, 3}));
+    EXPECT_EQ(terminal.cursor(), (Position{3, 0}));
     EXPECT_EQ(terminal.row_text(1), " ab       ");
+}
+
+// A run that ends inside the bottom row: the terminal scrolls for the
+// shell's prompt, and the model keeps its own screen.
+TEST(TerminalView, ALineLeftOpenIsEndedForTheShell) {
+    TextScreen screen(10, 4);
+    TerminalEmulator terminal(10, 4);
+    TerminalView view(screen, terminal);
+    screen.write_cell(3, 0, Cell{'a', 0x07});
+    screen.write_cell(3, 1, Cell{'b', 0x07});
+    screen.set_cursor({3, 2});
+    view.finish();
+    EXPECT_EQ(terminal.row_text(2), "ab        ");
+    EXPECT_EQ(terminal.row_text(3), "          ");
+    EXPECT_EQ(terminal.cursor(), (Position{3, 0}));
+    EXPECT_EQ(screen.cursor(), (Position{3, 2}));
+    EXPECT_EQ(screen.cell(3, 0).ch, 'a');
 }
 
 TEST(TerminalView, ARunThatNeverTouchesTheScreenSendsNothing) {

@@ -81,7 +81,7 @@ TEST_P(Usage, RedirectedForEveryTailWithoutADrive) {
         pc.command_tail = tail;
         pc.output = Target::File;
         pc.insert_card('E', cards::fresh());
-        EXPECT_EQ(pc.run(GetParam().main), 0) << "tail \"" << tail << "\"";
+        EXPECT_EQ(pc.run(GetParam().main), usage_screens::exit_status) << "tail \"" << tail << "\"";
         EXPECT_EQ(pc.output_bytes(), usage_bytes(GetParam())) << "tail \"" << tail << "\"";
         EXPECT_FALSE(touches_a_drive(pc.trace())) << "tail \"" << tail << "\"";
     }
@@ -91,7 +91,7 @@ TEST_P(Usage, StreamIgnoresTheScreenWidth) {
     SimPc pc;
     pc.columns = 40;
     pc.output = Target::File;
-    EXPECT_EQ(pc.run(GetParam().main), 0);
+    EXPECT_EQ(pc.run(GetParam().main), usage_screens::exit_status);
     EXPECT_EQ(pc.output_bytes(), usage_bytes(GetParam()));
 }
 
@@ -99,7 +99,7 @@ TEST_P(Usage, EightyColumnsFromTheRowAfterThePrompt) {
     SimPc pc;
     pc.start_cursor = {3, 0};
     pc.start_shape = {0x0B, 0x0C};
-    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 0);
+    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), usage_screens::exit_status);
     EXPECT_EQ(pc.screen().row_text(2), marked("", 80, 2));
     EXPECT_EQ(screens::rows(pc.screen(), 3, 11), usage_rows(GetParam(), 80, 3));
     EXPECT_EQ(pc.screen().row_text(14), marked("", 80, 14));
@@ -112,7 +112,7 @@ TEST_P(Usage, FortyColumnsContinueOnTheNextRow) {
     SimPc pc;
     pc.columns = 40;
     pc.start_cursor = {1, 0};
-    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), 0);
+    EXPECT_EQ(run_on_marked_screen(pc, GetParam()), usage_screens::exit_status);
     const std::vector<std::string> expected = usage_rows(GetParam(), 40, 1);
     ASSERT_LT(expected.size(), 24u);
     EXPECT_EQ(screens::rows(pc.screen(), 1, static_cast<int>(expected.size())), expected);
@@ -171,7 +171,7 @@ TEST_P(No87, EchoesItsTextBeforeAnythingElse) {
     SimPc pc;
     pc.output = Target::File;
     pc.environment = GetParam().environment;
-    EXPECT_EQ(pc.run(sramprep::main), 0);
+    EXPECT_EQ(pc.run(sramprep::main), usage_screens::exit_status);
     EXPECT_EQ(pc.output_bytes(), GetParam().echoed + usage_bytes(sramprep_program));
 }
 
@@ -223,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, DosVersion, testing::Values(
     VersionCase{{2, 0}, {}, requires_dos, 1},
     VersionCase{{2, 0}, {"NO87=shown"}, "shown\r\n" + requires_dos, 1},
     VersionCase{{2, 9}, {}, requires_dos, 1},
-    VersionCase{{2, 10}, {}, usage_bytes(hardprep_program), 0},
-    VersionCase{{3, 30}, {}, usage_bytes(hardprep_program), 0},
-    VersionCase{{6, 22}, {}, usage_bytes(hardprep_program), 0}));
+    VersionCase{{2, 10}, {}, usage_bytes(hardprep_program), usage_screens::exit_status},
+    VersionCase{{3, 30}, {}, usage_bytes(hardprep_program), usage_screens::exit_status},
+    VersionCase{{6, 22}, {}, usage_bytes(hardprep_program), usage_screens::exit_status}));
 
 TEST(OldDos, TwoZeroLeavesTheCursorAfterTheTextAndTakesNothingOver) {
     SimPc pc;
@@ -369,7 +369,7 @@ TEST(StartUpAndEnd, RequestsInOrder) {
         "3300h -> on", "3301h -> off",
         "3301h -> on",
         "2500h -> ok", "2504h -> ok", "2524h -> ok",
-        "4C00h -> ended"}));
+        "4C02h -> ended"}));
 }
 
 // What the exit steps put back, and in which order, after each kind of end.
@@ -403,7 +403,7 @@ TEST_P(PutBack, BreakStateAndVectorsAfterTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PutBack, testing::Values(
-    EndCase{"usage", "", Target::Console, 0},
+    EndCase{"usage", "", Target::Console, usage_screens::exit_status},
     EndCase{"report with key prompt", " E:", Target::Console, 68},
     EndCase{"report redirected", " E:", Target::File, 68}),
     support::CaseName());

@@ -6,6 +6,10 @@
 
 namespace usage_screens {
 
+// The exit status after a usage screen: nothing was prepared, so it is not
+// the 0 of a card made ready.
+inline constexpr int exit_status = 2;
+
 inline const std::vector<std::string> sramprep = {
     "The purpose of SRAMPREP.EXE is to fill the RAM Card Memory with",
     "a DOS file which will be overwritten with data when the RAM Card",

@@ -52,7 +52,7 @@ void expect_as_the_rules_say(const std::string& tail, const Ran& ran, const std:
     ASSERT_EQ(ran.output.compare(0, before.size(), before), 0);
     const std::string output = ran.output.substr(before.size());
     if (expected.usage) {
-        EXPECT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.status, usage_screens::exit_status);
         EXPECT_EQ(output, usage_screens::as_stream(usage_screens::hardprep));
     } else if (expected.drive) {
         EXPECT_EQ(ran.status, 0);
