@@ -115,7 +115,7 @@ const Damage damages[] = {
     {"NoRootEntries", [](Image& i) { i.set_u16(root_entries, 0); }, 72},
     {"MoreSectorsThanTheImage", [](Image& i) { i.set_u16(total_16, 0xFFFF); }, 72},
     {"BlankBootSector", [](Image& i) { std::fill_n(i.bytes.begin(), 512, 0); }, 72},
-    {"TruncatedImage", [](Image& i) { i.bytes.resize(i.bytes.size() / 2); }, 57},
+    {"TruncatedImage", [](Image& i) { i.bytes.resize(i.bytes.size() / 2); }, 72},
     {"DataFileIsADirectory", [](Image& i) { i.bytes[i.slot_of(data_fil) + 11] = pc::attribute::Directory; }, 75},
     {"DataFileIsReadOnly", [](Image& i) { i.bytes[i.slot_of(data_fil) + 11] |= pc::attribute::ReadOnly; }, 75},
     {"DataFileIsAVolumeLabel", [](Image& i) { i.bytes[i.slot_of(data_fil) + 11] = pc::attribute::VolumeLabel; }, 75},
