@@ -13,4 +13,9 @@ IoError write_failure(SectorStatus status);
 // leaves the volume, a size its chain cannot hold.
 inline IoError corrupt_volume() { return IoError::device_error(DeviceError::GeneralFailure); }
 
+// A medium the engine must not write to at all: no FAT volume on it, a
+// volume larger than its partition or its device, clusters that two
+// entries share. DOS calls it unknown media.
+inline IoError damaged_medium() { return IoError::device_error(DeviceError::UnknownMedia); }
+
 }  // namespace pc::fat

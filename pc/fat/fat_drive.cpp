@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pc/fat/chain_ownership.h"
 #include "pc/fat/cluster_chain.h"
 #include "pc/fat/device_status.h"
 #include "pc/fat/directory.h"
@@ -47,6 +48,10 @@ public:
             return unexpected(chain.error());
         if (entry.file_size.get() > static_cast<uint64_t>(chain->length) * volume.geometry().cluster_bytes())
             return unexpected(corrupt_volume());
+        if (access != OpenAccess::Read) {
+            if (IoStatus owned = check_sole_owner(volume, *match, *chain); !owned)
+                return unexpected(owned.error());
+        }
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, *chain));
     }
 
@@ -105,6 +110,8 @@ private:
         const IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), old_chain);
         if (!chain)
             return unexpected(chain.error());
+        if (IoStatus owned = check_sole_owner(volume, found, *chain); !owned)
+            return unexpected(owned.error());
         found.entry.file_size.set(0);
         found.entry.set_first_cluster(0);
         found.entry.attributes = attributes;

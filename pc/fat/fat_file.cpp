@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "pc/fat/device_status.h"
@@ -12,7 +11,13 @@ namespace pc::fat {
 
 namespace {
 
-constexpr uint32_t largest_file = std::numeric_limits<uint32_t>::max();
+// A file stops at the last whole cluster below 4 GiB. Its chain then holds
+// less than 4 GiB, which checkers that count a chain's bytes in 32 bits
+// measure right: a chain of 4 GiB counts as 0 bytes there, and fsck.fat
+// would empty the file.
+uint32_t largest_file(const Geometry& geometry) {
+    return static_cast<uint32_t>((uint64_t{1} << 32) - geometry.cluster_bytes());
+}
 
 }  // namespace
 
@@ -76,10 +81,13 @@ IoStatus FatFile::write_in_cluster(uint32_t cluster, uint32_t offset, std::span<
     return Done{};
 }
 
-// Writes from `offset` (at most the size) on, cluster by cluster; a new
-// cluster gets its data before the FAT links it to the chain.
+// Writes from `offset` (at most the size) on, cluster by cluster, up to the
+// largest file; a new cluster gets its data before the FAT links it to the
+// chain.
 IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t> data) {
     const Geometry& g = volume_->geometry();
+    const uint32_t limit = largest_file(g);
+    data = data.first(offset < limit ? std::min<size_t>(data.size(), limit - offset) : 0);
     uint32_t done = 0;
     while (done < data.size()) {
         const uint32_t position = offset + done;
@@ -142,8 +150,7 @@ IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data
         if (!filled || *filled < gap)
             return filled ? IoResult<uint32_t>(0u) : filled;
     }
-    const uint32_t fits = largest_file - offset;
-    return write_from(offset, data.first(std::min<size_t>(data.size(), fits)));
+    return write_from(offset, data);
 }
 
 IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {

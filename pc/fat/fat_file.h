@@ -5,7 +5,8 @@
 // close, after the data and the FAT; a file cut shorter has its entry
 // written first and its freed clusters at once. A fill cut short by a
 // power loss thus leaves only lost clusters or a short size for a checker
-// to repair.
+// to repair. A file stops at the last whole cluster below 4 GiB: a write
+// past it comes back short, as on a full volume.
 
 #include <cstdint>
 #include <memory>

@@ -20,7 +20,7 @@ bool is_fat_partition_type(uint8_t type) {
     }
 }
 
-std::optional<uint32_t> first_fat_partition(std::span<const uint8_t> sector) {
+std::optional<PartitionExtent> first_fat_partition(std::span<const uint8_t> sector) {
     if (sector.size() < sizeof(MasterBootRecord))
         return std::nullopt;
     MasterBootRecord mbr;
@@ -29,7 +29,7 @@ std::optional<uint32_t> first_fat_partition(std::span<const uint8_t> sector) {
         return std::nullopt;
     for (const PartitionEntry& entry : mbr.partitions) {
         if (is_fat_partition_type(entry.type) && entry.first_lba.get() != 0 && entry.sector_count.get() != 0)
-            return entry.first_lba.get();
+            return PartitionExtent{entry.first_lba.get(), entry.sector_count.get()};
     }
     return std::nullopt;
 }

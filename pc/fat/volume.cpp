@@ -1,5 +1,6 @@
 #include "pc/fat/volume.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -14,24 +15,27 @@ namespace {
 
 struct Located {
     uint64_t start = 0;
+    uint64_t room = 0;  // sectors from the start that the volume may use: its partition's, within the device
     Geometry geometry;
 };
 
 IoResult<std::optional<Located>> locate_volume(SectorDevice& device) {
     std::array<uint8_t, 512> sector{};
-    if (device.sector_count() == 0)
+    const uint64_t device_sectors = device.sector_count();
+    if (device_sectors == 0)
         return std::optional<Located>{};
     if (SectorStatus status = device.read(0, sector); status != SectorStatus::Ok)
         return unexpected(read_failure(status));
     if (std::optional<Geometry> geometry = parse_boot_sector(sector))
-        return std::optional<Located>{Located{0, *geometry}};
-    const std::optional<uint32_t> partition = first_fat_partition(sector);
-    if (!partition || *partition >= device.sector_count())
+        return std::optional<Located>{Located{0, device_sectors, *geometry}};
+    const std::optional<PartitionExtent> partition = first_fat_partition(sector);
+    if (!partition || partition->first >= device_sectors)
         return std::optional<Located>{};
-    if (SectorStatus status = device.read(*partition, sector); status != SectorStatus::Ok)
+    if (SectorStatus status = device.read(partition->first, sector); status != SectorStatus::Ok)
         return unexpected(read_failure(status));
+    const uint64_t room = std::min<uint64_t>(partition->count, device_sectors - partition->first);
     if (std::optional<Geometry> geometry = parse_boot_sector(sector))
-        return std::optional<Located>{Located{*partition, *geometry}};
+        return std::optional<Located>{Located{partition->first, room, *geometry}};
     return std::optional<Located>{};
 }
 
@@ -60,11 +64,12 @@ IoResult<std::shared_ptr<Volume>> Volume::mount(std::shared_ptr<SectorDevice> de
     if (!located)
         return unexpected(located.error());
     if (!*located)
-        return unexpected(IoError::device_error(DeviceError::UnknownMedia));
+        return unexpected(damaged_medium());
     const Located& found = **located;
-    // A volume larger than its medium: a truncated image.
-    if (found.start + found.geometry.total_sectors > device->sector_count())
-        return unexpected(IoError::device_error(DeviceError::SectorNotFound));
+    // A volume larger than its partition or its medium (a truncated image)
+    // would spill into what follows it.
+    if (found.geometry.total_sectors > found.room)
+        return unexpected(damaged_medium());
     VolumeIo io(device, found.start, found.geometry.total_sectors);
     IoResult<FsInfoState> fs_info = read_fs_info(io, found.geometry);
     if (!fs_info)

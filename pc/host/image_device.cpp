@@ -131,7 +131,7 @@ int open_image_fd(const std::string& path, bool block_device, bool& read_only) {
 
 }  // namespace
 
-ImageOpening open_image(const std::string& path, uint64_t offset) {
+ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes_wanted) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return {nullptr, errno};
@@ -152,7 +152,7 @@ ImageOpening open_image(const std::string& path, uint64_t offset) {
             return {nullptr, errno};
         bytes = static_cast<uint64_t>(opened.st_size);
     }
-    bytes = bytes > offset ? bytes - offset : 0;
+    bytes = std::min(bytes > offset ? bytes - offset : 0, bytes_wanted);
     auto device = std::make_unique<ImageDevice>(std::move(fd), offset, bytes, read_only);
     return {std::make_unique<WriteBehindDevice>(std::move(device)), 0};
 }

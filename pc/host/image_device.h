@@ -3,6 +3,7 @@
 // or one partition), from a byte offset on.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,15 @@ struct ImageOpening {
     int error = 0;                         // errno of the failed open
 };
 
-// Opens for reading and writing, and for reading only when that is all the
-// host allows (the device is then read_only(): a write-protected medium).
+inline constexpr uint64_t whole_image = std::numeric_limits<uint64_t>::max();
+
+// The device covers `bytes` from `offset` on, or less where the image or
+// block device ends. Opens for reading and writing, and for reading only
+// when that is all the host allows (the device is then read_only(): a
+// write-protected medium).
 // A block device is opened exclusively, so a mounted card is refused (EBUSY).
 // Runs of contiguous sector writes go out as one write (WriteBehindDevice):
 // flush() or sync() before relying on what the file holds.
-ImageOpening open_image(const std::string& path, uint64_t offset = 0);
+ImageOpening open_image(const std::string& path, uint64_t offset = 0, uint64_t bytes = whole_image);
 
 }  // namespace pc::host

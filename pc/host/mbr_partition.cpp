@@ -6,7 +6,7 @@
 
 namespace pc::host {
 
-std::optional<uint32_t> mbr_partition_start(std::span<const uint8_t, sector_size> sector, int number) {
+std::optional<fat::PartitionExtent> mbr_partition(std::span<const uint8_t, sector_size> sector, int number) {
     if (number < 1 || number > 4)
         return std::nullopt;
     fat::MasterBootRecord mbr;
@@ -14,10 +14,10 @@ std::optional<uint32_t> mbr_partition_start(std::span<const uint8_t, sector_size
     if (mbr.signature.get() != fat::boot_signature)
         return std::nullopt;
     const fat::PartitionEntry& entry = mbr.partitions[static_cast<size_t>(number - 1)];
-    const uint32_t first = entry.first_lba.get();
-    if (entry.type == 0 || entry.sector_count.get() == 0 || first == 0)
+    const fat::PartitionExtent extent{entry.first_lba.get(), entry.sector_count.get()};
+    if (entry.type == 0 || extent.count == 0 || extent.first == 0)
         return std::nullopt;
-    return first;
+    return extent;
 }
 
 }  // namespace pc::host

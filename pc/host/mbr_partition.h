@@ -6,13 +6,14 @@
 #include <optional>
 #include <span>
 
+#include "pc/fat/partition_table.h"
 #include "pc/sector_device.h"
 
 namespace pc::host {
 
-// The first sector of primary partition `number` (1 to 4) of the MBR in
-// `sector`; nothing without the 55h AAh signature, for an empty entry
-// (type 0 or no sectors) or for a number out of range.
-std::optional<uint32_t> mbr_partition_start(std::span<const uint8_t, sector_size> sector, int number);
+// Where primary partition `number` (1 to 4) of the MBR in `sector` lies;
+// nothing without the 55h AAh signature, for an empty entry (type 0 or no
+// sectors) or for a number out of range.
+std::optional<fat::PartitionExtent> mbr_partition(std::span<const uint8_t, sector_size> sector, int number);
 
 }  // namespace pc::host

@@ -48,6 +48,7 @@ MediumDrive directory_drive(const std::string& path) {
 
 struct PartitionStart {
     uint64_t offset = 0;
+    uint64_t bytes = 0;  // the partition's length
     int error = 0;       // errno when the MBR could not be read
     bool found = false;  // the MBR was read and has the partition
 };
@@ -55,30 +56,33 @@ struct PartitionStart {
 PartitionStart find_partition(const std::string& path, uint64_t table_offset, int number) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
-        return {0, errno, false};
+        return {0, 0, errno, false};
     std::array<uint8_t, sector_size> sector{};
     const ssize_t n = pread(fd.get(), sector.data(), sector.size(), static_cast<off_t>(table_offset));
     if (n < 0)
-        return {0, errno, false};
+        return {0, 0, errno, false};
     if (static_cast<size_t>(n) < sector.size())
         return {};
-    const std::optional<uint32_t> first = mbr_partition_start(sector, number);
-    if (!first)
+    const std::optional<fat::PartitionExtent> partition = mbr_partition(sector, number);
+    if (!partition)
         return {};
-    return {table_offset + uint64_t{*first} * sector_size, 0, true};
+    return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, 0, true};
 }
 
 MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
     uint64_t offset = location.offset;
+    uint64_t bytes = whole_image;
     if (location.partition != 0) {
         const PartitionStart start = find_partition(location.path, offset, location.partition);
         if (start.error != 0)
             return no_card(location.path, start.error);
         if (!start.found)
             return unknown_media(location.path + " has no partition " + std::to_string(location.partition));
+        // The volume is bounded by its partition: what follows it is not ours.
         offset = start.offset;
+        bytes = start.bytes;
     }
-    ImageOpening opening = open_image(location.path, offset);
+    ImageOpening opening = open_image(location.path, offset, bytes);
     if (!opening.device) {
         if (opening.error == EBUSY)
             return unavailable(device_in_use(), true,

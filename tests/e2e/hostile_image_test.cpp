@@ -1,22 +1,22 @@
 // The built programs on damaged and hostile FAT images made from mkfs.fat
 // images: chains that loop or leave the volume, sizes that do not fit,
 // boot sectors that describe no usable volume, a full root directory,
-// partition tables that point nowhere, damage in files that are not ours.
-// Each run ends with the failure the rules give or a media error (or does
-// its job where the damage is not in its way), never a crash or a hang;
+// partition tables that point nowhere, damage in files that are not ours
+// (which the programs meet when they check that DATA.FIL's clusters are its
+// own). Each run ends with the failure the rules give or a media error (or
+// does its job where the damage is not in its way), never a crash or a hang;
 // a failed run writes nothing, a good one nothing but the data file.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
 
-#include "pc/fat/geometry.h"
 #include "pc/fat/on_disk.h"
 #include "tests/e2e/card_tools.h"
+#include "tests/e2e/fat_image.h"
 #include "tests/e2e/run_program.h"
 #include "tests/reliability/card_footprint.h"
 #include "tests/support/case_name.h"
@@ -24,61 +24,9 @@
 
 namespace {
 
-using pc::fat::Geometry;
-
-std::vector<uint8_t> load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void store(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// An image to damage: the bytes, where its volume starts, its layout, and
-// where the root entries of the files are.
-struct Image {
-    std::vector<uint8_t> bytes;
-    size_t volume = 0;
-    Geometry g;
-
-    size_t slot_of(const char* fcb_name) const {
-        const size_t root = volume + size_t{g.root_dir_sector} * 512;
-        for (size_t at = root; at < root + size_t{g.root_dir_sectors} * 512; at += 32)
-            if (std::memcmp(bytes.data() + at, fcb_name, 11) == 0)
-                return at;
-        return 0;
-    }
-    uint32_t first_cluster(const char* fcb_name) const {
-        const size_t at = slot_of(fcb_name);
-        return bytes[at + 26] | (bytes[at + 27] << 8);
-    }
-    void set_u16(size_t at, uint16_t value) {
-        bytes[at] = static_cast<uint8_t>(value);
-        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-    }
-    void set_u32(size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-    // A FAT12 entry, in every FAT copy.
-    void set_fat(uint32_t cluster, uint32_t value) {
-        for (uint32_t copy = 0; copy < g.fat_count; ++copy) {
-            uint8_t* fat = bytes.data() + volume + size_t{g.fat_sector(copy, 0)} * 512;
-            const uint32_t at = cluster + cluster / 2;
-            if (cluster & 1) {
-                fat[at] = static_cast<uint8_t>((fat[at] & 0x0F) | ((value & 0x0F) << 4));
-                fat[at + 1] = static_cast<uint8_t>(value >> 4);
-            } else {
-                fat[at] = static_cast<uint8_t>(value);
-                fat[at + 1] = static_cast<uint8_t>((fat[at + 1] & 0xF0) | ((value >> 8) & 0x0F));
-            }
-        }
-    }
-};
+using Image = e2e::FatImage;
+using e2e::load;
+using e2e::store;
 
 constexpr char data_fil[] = "DATA    FIL";
 constexpr char config_txt[] = "CONFIG  TXT";
@@ -117,7 +65,7 @@ const Damage damages[] = {
     {"NoRootEntries", [](Image& i) { i.set_u16(root_entries, 0); }, 72},
     {"MoreSectorsThanTheImage", [](Image& i) { i.set_u16(total_16, 0xFFFF); }, 72},
     {"BlankBootSector", [](Image& i) { std::fill_n(i.bytes.begin(), 512, 0); }, 72},
-    {"TruncatedImage", [](Image& i) { i.bytes.resize(i.bytes.size() / 2); }, 57},
+    {"TruncatedImage", [](Image& i) { i.bytes.resize(i.bytes.size() / 2); }, 72},
     {"DataFileIsADirectory", [](Image& i) { i.bytes[i.slot_of(data_fil) + 11] = pc::attribute::Directory; }, 75},
     {"DataFileIsReadOnly", [](Image& i) { i.bytes[i.slot_of(data_fil) + 11] |= pc::attribute::ReadOnly; }, 75},
     {"DataFileIsAVolumeLabel", [](Image& i) { i.bytes[i.slot_of(data_fil) + 11] = pc::attribute::VolumeLabel; }, 75},
@@ -137,8 +85,8 @@ const Damage damages[] = {
              i.set_fat(c, 0);
      },
      67},
-    {"LoopInAnotherFile", [](Image& i) { uint32_t f = i.first_cluster(config_txt); i.set_fat(f, f); }, 0},
-    {"AnotherFileLeavesTheVolume", [](Image& i) { i.set_fat(i.first_cluster(config_txt), 0xF00); }, 0},
+    {"LoopInAnotherFile", [](Image& i) { uint32_t f = i.first_cluster(config_txt); i.set_fat(f, f); }, 72},
+    {"AnotherFileLeavesTheVolume", [](Image& i) { i.set_fat(i.first_cluster(config_txt), 0xF00); }, 72},
     {"PartitionPastTheEnd", [](Image& i) { i.set_u32(446 + 8, 0x00FFFFFF); }, 72, true},
     {"PartitionAtTheTableItself", [](Image& i) { i.set_u32(446 + 8, 0); }, 72, true},
     {"PartitionOfNoFatType", [](Image& i) { i.bytes[446 + 4] = 0x83; }, 72, true},
@@ -158,8 +106,7 @@ protected:
         e2e::make_image(volume, "-F 12 -s 1", 1024);
         e2e::put_file(volume, "CONFIG.TXT", "rate=10\r\n");
         e2e::put_file(volume, "DATA.FIL", std::string(1536, 'd'));
-        Image image{load(volume), 0, {}};
-        image.g = *pc::fat::parse_boot_sector(std::span(image.bytes).first(512));
+        Image image = Image::of(volume);
         if (partitioned) {
             // The gap between the table and the volume holds a pattern that must stay.
             std::vector<uint8_t> whole(64 * 512 + image.bytes.size(), 0xA5);
@@ -229,11 +176,9 @@ TEST(HostileFsInfo, TheFillTakesEveryFreeClusterWhateverTheCountsSay) {
         const std::string path = scratch / "fat32.img";
         e2e::make_image(path, "-F 32 -s 1", 34 * 1024);
         e2e::put_file(path, "CONFIG.TXT", "rate=10\r\n");
-        std::vector<uint8_t> bytes = load(path);
-        const Geometry g = *pc::fat::parse_boot_sector(std::span(bytes).first(512));
-        Image image{bytes, 0, g};
-        image.set_u32(size_t{g.fs_info_sector} * 512 + 488, lie.free_count);
-        image.set_u32(size_t{g.fs_info_sector} * 512 + 492, lie.next_free);
+        Image image = Image::of(path);
+        image.set_u32(size_t{image.g.fs_info_sector} * 512 + 488, lie.free_count);
+        image.set_u32(size_t{image.g.fs_info_sector} * 512 + 492, lie.next_free);
         store(path, image.bytes);
         e2e::ProgramRun run;
         run.arguments = {"E:"};

@@ -138,10 +138,12 @@ TEST(PartitionTable, TheFirstFatPartitionIsFound) {
         for (size_t i = 0; i < 4; ++i) {
             mbr.partitions[i].type = c.types[i];
             mbr.partitions[i].first_lba.set(static_cast<uint32_t>(100 * (i + 1)));
-            mbr.partitions[i].sector_count.set(1000);
+            mbr.partitions[i].sector_count.set(static_cast<uint32_t>(1000 + i));
         }
         mbr.signature.set(boot_signature);
-        EXPECT_EQ(first_fat_partition(bytes(mbr)), c.start);
+        const std::optional<PartitionExtent> expected =
+            c.start ? std::optional<PartitionExtent>{{*c.start, 999 + *c.start / 100}} : std::nullopt;
+        EXPECT_EQ(first_fat_partition(bytes(mbr)), expected);
     }
 }
 

@@ -89,7 +89,7 @@ const std::vector<Damage> damages = {
      DeviceError::UnknownMedia},
     {"TruncatedImage",
      [](MemoryDevice& m, VolumeProbe&, uint32_t) { m.bytes().resize(m.bytes().size() / 2); },
-     DeviceError::SectorNotFound},
+     DeviceError::UnknownMedia},
 };
 
 class HostileImage : public ::testing::TestWithParam<Damage> {};
@@ -157,6 +157,45 @@ TEST(HostileImage, ADamagedChainInAPartitionNeverTouchesTheSectorsBeforeIt) {
     EXPECT_TRUE((*other)->close().ok());
     EXPECT_TRUE(card.drive->flush().ok());
     EXPECT_EQ(std::vector<uint8_t>(card.medium->bytes().begin(), card.medium->bytes().begin() + 64 * 512), before);
+}
+
+// The partition's length bounds the volume as much as the medium's end does.
+TEST(HostileImage, AVolumeLargerThanItsPartitionIsUnknownMediaAndNothingIsWritten) {
+    const struct {
+        const char* what;
+        uint32_t partition_sectors;  // of the card's 16384 - 64
+        bool mounts;
+    } cases[] = {
+        {"the partition as large as the volume", 16320, true},
+        {"the partition past the medium's end", 0xFFFFFF00, true},
+        {"the partition one sector short", 16319, false},
+        {"the partition half the volume", 8160, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormatOptions options = fat16_card(8 * 1024 * 1024);
+        options.partitioned = true;
+        options.partition_start = 64;
+        auto medium = make_card(options);
+        ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(5000)).ok());
+        MasterBootRecord mbr;
+        std::memcpy(&mbr, medium->bytes().data(), sizeof mbr);
+        mbr.partitions[0].sector_count.set(c.partition_sectors);
+        std::memcpy(medium->bytes().data(), &mbr, sizeof mbr);
+        const std::vector<uint8_t> before = medium->bytes();
+        Card card = Card::on(std::move(medium));
+
+        auto created = card.drive->create({"DATA.FIL"}, 0);
+        if (c.mounts) {
+            EXPECT_TRUE(created.ok());
+            continue;
+        }
+        ASSERT_FALSE(created.ok());
+        EXPECT_EQ(created.error(), device_error(DeviceError::UnknownMedia));
+        EXPECT_EQ(card.drive->open({"DATA.FIL"}, OpenAccess::Write).error(), device_error(DeviceError::UnknownMedia));
+        EXPECT_TRUE(card.drive->flush().ok());
+        EXPECT_TRUE(card.medium->bytes() == before) << "the card changed";
+    }
 }
 
 TEST(HostileImage, ALoopingSubdirectoryIsAnErrorNotAHang) {

@@ -40,6 +40,29 @@ TEST(ImageDevice, SectorsAreReadAndWrittenFromTheOffsetOn) {
     EXPECT_EQ(read_host_file(path), bytes);
 }
 
+// A partition's device: its length bounds it, and so does the file's end.
+TEST(ImageDevice, ALengthBoundsTheDeviceWithinTheFile) {
+    TempDir dir;
+    const std::string path = dir / "image.bin";
+    const std::vector<uint8_t> bytes = pattern(8192);
+    write_host_file(path, bytes);
+    const struct {
+        uint64_t length;
+        uint64_t sectors;
+    } cases[] = {{2048, 4}, {8192 - 1024, 14}, {1u << 20, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        host::ImageOpening opening = host::open_image(path, 1024, c.length);
+        ASSERT_TRUE(opening.device) << opening.error;
+        EXPECT_EQ(opening.device->sector_count(), c.sectors);
+        EXPECT_EQ(opening.device->write(c.sectors, sector_of(0xEE)), SectorStatus::Error);
+        std::vector<uint8_t> sector(512);
+        EXPECT_EQ(opening.device->read(c.sectors, sector), SectorStatus::Error);
+        ASSERT_EQ(opening.device->sync(), SectorStatus::Ok);
+    }
+    EXPECT_EQ(read_host_file(path), bytes);
+}
+
 TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
     TempDir dir;
     const std::string path = dir / "odd.bin";

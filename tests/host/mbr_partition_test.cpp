@@ -29,22 +29,27 @@ Sector sample_mbr() {
     return sector;
 }
 
-TEST(MbrPartition, FindsPrimaryPartitionStarts) {
+TEST(MbrPartition, FindsWherePrimaryPartitionsLie) {
     const Sector sector = sample_mbr();
     const struct {
         int number;
-        std::optional<uint32_t> expected;
-    } cases[] = {{1, 63}, {2, 0x01020304}, {3, std::nullopt}, {4, std::nullopt}, {0, std::nullopt}, {5, std::nullopt}};
+        std::optional<fat::PartitionExtent> expected;
+    } cases[] = {{1, fat::PartitionExtent{63, 1000}},
+                 {2, fat::PartitionExtent{0x01020304, 5000}},
+                 {3, std::nullopt},
+                 {4, std::nullopt},
+                 {0, std::nullopt},
+                 {5, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(mbr_partition_start(sector, c.number), c.expected);
+        EXPECT_EQ(mbr_partition(sector, c.number), c.expected);
     }
 }
 
 TEST(MbrPartition, NeedsTheSignature) {
     Sector sector = sample_mbr();
     sector[0x1FF] = 0x00;
-    EXPECT_EQ(mbr_partition_start(sector, 1), std::nullopt);
+    EXPECT_EQ(mbr_partition(sector, 1), std::nullopt);
 }
 
 }  // namespace

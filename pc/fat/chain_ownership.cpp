@@ -1,0 +1,222 @@
+#include "pc/fat/chain_ownership.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "pc/fat/cluster_window.h"
+#include "pc/fat/device_status.h"
+#include "pc/fat/path_walk.h"
+
+namespace pc::fat {
+
+namespace {
+
+// Marks the clusters of the file's chain that `window` covers; whether there were any.
+IoResult<bool> mark_file(Volume& volume, uint32_t first, const ChainExtent& chain, ClusterWindow& window) {
+    bool any = false;
+    uint32_t cluster = first;
+    for (uint32_t i = 0; i < chain.length; ++i) {
+        if (window.covers(cluster)) {
+            window.mark(cluster);
+            any = true;
+        }
+        if (i + 1 == chain.length)
+            break;
+        IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), volume.geometry(), cluster);
+        if (!next)
+            return unexpected(next.error());
+        if (!*next)
+            return unexpected(corrupt_volume());
+        cluster = **next;
+    }
+    return any;
+}
+
+bool is_dot_entry(const DirEntry& entry) {
+    static constexpr FcbName dot{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static constexpr FcbName dot_dot{'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    return entry.name == dot || entry.name == dot_dot;
+}
+
+// One walk of the tree against the file's clusters in one window.
+class TreeWalk {
+public:
+    TreeWalk(Volume& volume, EntryPlace owner, const ClusterWindow& file, uint32_t budget)
+        : volume_(volume), g_(volume.geometry()), owner_(owner), file_(file), budget_(budget) {}
+
+    IoStatus run() {
+        std::vector<Position> open;  // the directories being read, the root first
+        if (g_.fixed_root()) {
+            open.push_back(Position{});
+        } else {
+            if (IoStatus claimed = claim(g_.root_cluster); !claimed)
+                return claimed;
+            open.push_back(Position{g_.root_cluster});
+        }
+        while (!open.empty()) {
+            IoResult<std::optional<uint32_t>> subdirectory = next_subdirectory(open.back());
+            if (!subdirectory)
+                return unexpected(subdirectory.error());
+            if (!*subdirectory) {
+                open.pop_back();
+                continue;
+            }
+            if (open.size() == deepest_directory)
+                return unexpected(damaged_medium());
+            open.push_back(Position{**subdirectory});
+        }
+        return Done{};
+    }
+
+private:
+    // Where a directory is read next.
+    struct Position {
+        uint32_t cluster = 0;  // 0: the fixed root
+        uint32_t sector = 0;   // within the cluster, or within the fixed root
+        uint32_t slot = 0;
+    };
+
+    // One cluster of a chain other than the file's.
+    IoStatus claim(uint32_t cluster) {
+        // More clusters in chains than the volume has: a loop or a cross-link.
+        if (budget_ == 0)
+            return unexpected(damaged_medium());
+        --budget_;
+        if (file_.covers(cluster) && file_.marked(cluster))
+            return unexpected(damaged_medium());
+        return Done{};
+    }
+
+    // The next cluster of a chain, claimed; nothing at its end.
+    IoResult<std::optional<uint32_t>> follow(uint32_t cluster) {
+        IoResult<uint32_t> value = volume_.fat().get(cluster);
+        if (!value)
+            return unexpected(value.error());
+        if (g_.is_end_of_chain(*value))
+            return std::optional<uint32_t>{};
+        if (!g_.valid_cluster(*value))
+            return unexpected(damaged_medium());
+        if (IoStatus claimed = claim(*value); !claimed)
+            return unexpected(claimed.error());
+        return std::optional<uint32_t>{*value};
+    }
+
+    IoStatus claim_chain(uint32_t first) {
+        if (!g_.valid_cluster(first))
+            return unexpected(damaged_medium());
+        if (IoStatus claimed = claim(first); !claimed)
+            return claimed;
+        return claim_after(first);
+    }
+
+    // The clusters of a chain after `cluster`, which is claimed.
+    IoStatus claim_after(uint32_t cluster) {
+        for (std::optional<uint32_t> at = cluster; at;) {
+            IoResult<std::optional<uint32_t>> next = follow(*at);
+            if (!next)
+                return unexpected(next.error());
+            at = *next;
+        }
+        return Done{};
+    }
+
+    // Moves `at` onto a sector of its directory, into the next cluster
+    // when need be; false past the directory's last sector.
+    IoResult<bool> settle(Position& at) {
+        if (at.cluster == 0)
+            return at.sector < g_.root_dir_sectors;
+        if (at.sector < g_.sectors_per_cluster)
+            return true;
+        IoResult<std::optional<uint32_t>> next = follow(at.cluster);
+        if (!next)
+            return unexpected(next.error());
+        if (!*next)
+            return false;
+        at = Position{**next};
+        return true;
+    }
+
+    uint32_t sector_of(const Position& at) const {
+        return at.cluster == 0 ? g_.root_dir_sector + at.sector : g_.cluster_sector(at.cluster) + at.sector;
+    }
+
+    bool is_owner(uint32_t sector, uint32_t slot) const { return sector == owner_.sector && slot == owner_.slot; }
+
+    // Claims the chains of the files from `at` on, up to the next
+    // subdirectory: its first cluster, claimed, with `at` past its entry.
+    // Nothing at the directory's end.
+    IoResult<std::optional<uint32_t>> next_subdirectory(Position& at) {
+        for (;;) {
+            IoResult<bool> more = settle(at);
+            if (!more)
+                return unexpected(more.error());
+            if (!*more)
+                return std::optional<uint32_t>{};
+            const uint32_t sector = sector_of(at);
+            if (IoStatus read = volume_.io().read(sector, data_); !read)
+                return unexpected(read.error());
+            for (; at.slot < dir_entries_per_sector; ++at.slot) {
+                DirEntry entry;
+                std::memcpy(&entry, data_.data() + at.slot * sizeof entry, sizeof entry);
+                const EntryKind kind = classify(entry);
+                if (kind == EntryKind::End) {
+                    // The clusters after the end mark are the directory's still.
+                    if (at.cluster != 0) {
+                        if (IoStatus rest = claim_after(at.cluster); !rest)
+                            return unexpected(rest.error());
+                    }
+                    return std::optional<uint32_t>{};
+                }
+                if (kind != EntryKind::Live || is_dot_entry(entry) || is_owner(sector, at.slot))
+                    continue;
+                const uint32_t first = entry.first_cluster();
+                if (is_subdirectory(entry)) {
+                    if (!g_.valid_cluster(first))
+                        return unexpected(damaged_medium());
+                    if (IoStatus claimed = claim(first); !claimed)
+                        return unexpected(claimed.error());
+                    ++at.slot;
+                    return std::optional<uint32_t>{first};
+                }
+                if (first == 0)
+                    continue;
+                if (IoStatus claimed = claim_chain(first); !claimed)
+                    return unexpected(claimed.error());
+            }
+            at.slot = 0;
+            ++at.sector;
+        }
+    }
+
+    Volume& volume_;
+    const Geometry& g_;
+    EntryPlace owner_;
+    const ClusterWindow& file_;
+    uint32_t budget_;  // clusters the other chains may still hold
+    std::array<uint8_t, 512> data_{};
+};
+
+}  // namespace
+
+IoStatus check_sole_owner(Volume& volume, const FoundEntry& file, const ChainExtent& chain, uint32_t window_clusters) {
+    const Geometry& g = volume.geometry();
+    if (chain.length == 0)
+        return Done{};
+    for (uint64_t first = 2; first <= g.last_cluster(); first += window_clusters) {
+        const auto count = static_cast<uint32_t>(std::min<uint64_t>(window_clusters, g.last_cluster() + 1 - first));
+        ClusterWindow window(static_cast<uint32_t>(first), count);
+        IoResult<bool> marked = mark_file(volume, file.entry.first_cluster(), chain, window);
+        if (!marked)
+            return unexpected(marked.error());
+        if (!*marked)
+            continue;
+        if (IoStatus walked = TreeWalk(volume, file.place, window, g.cluster_count - chain.length).run(); !walked)
+            return walked;
+    }
+    return Done{};
+}
+
+}  // namespace pc::fat
