@@ -13,6 +13,8 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/fat_image.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/case_name.h"
+#include "tests/support/concat.h"
 
 namespace {
 
@@ -158,8 +160,8 @@ TEST_P(CrossLinkedDataFile, IsADiskMediaErrorAndNothingIsWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sharings, CrossLinkedDataFile, ::testing::ValuesIn(cases()), [](const auto& info) {
-    return std::string(info.param.card.name) + "_" + info.param.sharing.name;
-});
+std::string name_of(const Case& c) { return support::concat(c.card.name, "_", c.sharing.name); }
+
+INSTANTIATE_TEST_SUITE_P(Sharings, CrossLinkedDataFile, ::testing::ValuesIn(cases()), support::CaseName());
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "pc/fat/chain_ownership.h"
 #include "pc/fat/path_walk.h"
 #include "volume_probe.h"
+#include "tests/support/case_name.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -114,7 +115,7 @@ TEST_P(SharedChain, NothingIsFreedOrWrittenAndTheFileStillReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, SharedChain, ::testing::ValuesIn(damages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         support::CaseName());
 
 // A FAT32 card with a root of several clusters, a tree ten levels deep and
 // DATA.FIL in the root and at the bottom of the tree: each is its own.
