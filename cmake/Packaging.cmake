@@ -36,8 +36,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# One package of the default component and the Debian files; LICENSE is
-# not in it, since the copyright file carries the same terms.
+# One package of the Debian files and "Unspecified", the component of every
+# install rule that names none (programs, manual pages, documents). LICENSE
+# (component "license") stays out: the copyright file carries its terms.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Unspecified debian)
