@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "tests/e2e/card_tools.h"
+#include "tests/support/case_name.h"
 #include "tests/e2e/run_program.h"
 
 namespace {
@@ -140,18 +141,7 @@ TEST_P(HostileDrive, EndsWithNotReadyOrAMediaErrorAndChangesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, HostileDrive, ::testing::ValuesIn(map_cases), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char ch : std::string(info.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            upper = true;
-            continue;
-        }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-        upper = false;
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Maps, HostileDrive, ::testing::ValuesIn(map_cases),
+                         [](const auto& info) { return support::case_name(info.param.what); });
 
 }  // namespace

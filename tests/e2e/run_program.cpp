@@ -82,6 +82,10 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     const int input = open(run.input.c_str(), O_RDONLY);
     if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0)
         _exit(126);
+    if (run.detached && setsid() < 0)
+        _exit(126);
+    for (const int handle : run.closed_handles)
+        close(handle);
     alarm(run.time_limit_seconds);
     execvpe(argv[0], argv, envp);
     _exit(127);

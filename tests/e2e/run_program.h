@@ -3,7 +3,9 @@
 // environment variables, standard input from a file (/dev/null unless
 // told), standard output and standard error captured byte for byte, in a
 // working directory of the test's choosing, and, when the test runs as
-// root, optionally as an unprivileged user.
+// root, optionally as an unprivileged user. Or as a job that cron starts:
+// in a session of its own, without a controlling terminal, with some
+// standard handles closed.
 
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ struct ProgramRun {
     bool unprivileged = false;             // user and group 65534, when the test is root
     unsigned time_limit_seconds = 60;      // then SIGALRM ends a program that hangs
     unsigned cut_after_microseconds = 0;   // then SIGKILL, as a power cut would; 0 = never
+    bool detached = false;                 // a new session, without a controlling terminal
+    std::vector<int> closed_handles;       // of 0, 1 and 2: closed when the program starts
 };
 
 struct ProgramResult {
