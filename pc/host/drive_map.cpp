@@ -47,18 +47,16 @@ void place_drive(DriveMap& map, int drive, const std::vector<MediumLocation>& al
 
 }  // namespace
 
-DriveMap build_drive_map(const std::vector<std::string>& environment, const DriveMapOptions& options) {
+DriveMap build_drive_map(const std::vector<std::string>& environment, int drive, const DriveMapOptions& options) {
     DriveMap map;
     if (std::optional<DriveLocations> locations = dosdrive_locations(environment)) {
-        for (int drive = 0; drive < 26; ++drive)
-            if ((*locations)[drive])
-                place_drive(map, drive, {*(*locations)[drive]}, options.clock);
+        if ((*locations)[drive])
+            place_drive(map, drive, {*(*locations)[drive]}, options.clock);
         return map;
     }
     const MtoolsDrives drives = mtools_drives(environment, options.system_config);
-    for (int drive = 0; drive < 26; ++drive)
-        if (!drives[drive].empty())
-            place_drive(map, drive, drives[drive], options.clock);
+    if (!drives[drive].empty())
+        place_drive(map, drive, drives[drive], options.clock);
     return map;
 }
 

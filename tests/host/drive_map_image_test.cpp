@@ -48,10 +48,11 @@ IoStatus write_data_file(Drive& drive, std::string_view text) {
     return (*file)->close();
 }
 
-DriveMap build(const std::vector<std::string>& environment, const std::string& system_config = "/nonexistent") {
+DriveMap build(const std::vector<std::string>& environment, int drive = E,
+               const std::string& system_config = "/nonexistent") {
     DriveMapOptions options;
     options.system_config = system_config;
-    return build_drive_map(environment, options);
+    return build_drive_map(environment, drive, options);
 }
 
 // Image files of 1 MiB: a FAT volume, or one inside partition 2 of an MBR
@@ -145,15 +146,22 @@ TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
     test::write_file(dir / "mtools.conf", "drive e: file=\"" + by_partition + "\" partition=2\n"
                                           "drive f: file=\"" + by_offset + "\" offset=32768\n"
                                           "drive g: file=\"" + by_offset + "\" partition=3\n");
-    DriveMap map = build({}, dir / "mtools.conf");
-    ASSERT_TRUE(map.drives[E] && map.drives['F' - 'A'] && map.drives['G' - 'A']);
-    ASSERT_TRUE(write_data_file(*map.drives[E], "in partition 2").ok());
-    ASSERT_TRUE(write_data_file(*map.drives['F' - 'A'], "at 32768").ok());
-    EXPECT_EQ(map.drives['G' - 'A']->create({"DATA.FIL"}, 0).error(),
-              IoError::device_error(DeviceError::UnknownMedia));
+    constexpr int F = 'F' - 'A', G = 'G' - 'A';
+    {
+        DriveMap map = build({}, E, dir / "mtools.conf");
+        ASSERT_TRUE(map.drives[E]);
+        ASSERT_TRUE(write_data_file(*map.drives[E], "in partition 2").ok());
+    }
+    {
+        DriveMap map = build({}, F, dir / "mtools.conf");
+        ASSERT_TRUE(map.drives[F]);
+        ASSERT_TRUE(write_data_file(*map.drives[F], "at 32768").ok());
+    }
+    DriveMap map = build({}, G, dir / "mtools.conf");
+    ASSERT_TRUE(map.drives[G]);
+    EXPECT_EQ(map.drives[G]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
     ASSERT_EQ(map.notices.size(), 1u);
     EXPECT_EQ(map.notices[0].text, "G: " + by_offset + " has no partition 3");
-    map = {};
     EXPECT_EQ(mtype(by_partition + "@@32768", "DATA.FIL"), "in partition 2");
     EXPECT_EQ(mtype(by_offset + "@@32768", "DATA.FIL"), "at 32768");
 }

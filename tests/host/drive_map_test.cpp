@@ -32,10 +32,10 @@ IoStatus make_data_file(Drive& drive) {
 
 class DriveMapTest : public ::testing::Test {
 protected:
-    DriveMap build(std::vector<std::string> environment) {
+    DriveMap build(std::vector<std::string> environment, int drive = E) {
         DriveMapOptions options;
         options.system_config = dir / "mtools.conf";
-        return build_drive_map(environment, options);
+        return build_drive_map(environment, drive, options);
     }
 
     std::string make_directory(const std::string& name) {
@@ -46,9 +46,11 @@ protected:
     test::ScratchDir dir;
 };
 
+// Only the drive that the run works on is opened: F:'s missing card goes
+// unnoticed, and F: has no drive.
 TEST_F(DriveMapTest, DirectoryMapsToADirectoryDriveAndOtherLettersToNothing) {
     const std::string card = make_directory("card");
-    DriveMap map = build({"DOSDRIVE_E=" + card});
+    DriveMap map = build({"DOSDRIVE_E=" + card, "DOSDRIVE_F=" + dir / "no-card"});
     for (int drive = 0; drive < 26; ++drive)
         EXPECT_EQ(map.drives[drive] != nullptr, drive == E) << static_cast<char>('A' + drive);
     ASSERT_TRUE(map.drives[E]);
@@ -94,7 +96,7 @@ TEST_F(DriveMapTest, APipeIsUnknownMedia) {
 
 TEST_F(DriveMapTest, AnyDosdriveVariableTurnsTheMtoolsFilesOff) {
     write_file(dir / "mtools.conf", "drive a: file=\"" + make_directory("a") + "\"\n");
-    DriveMap map = build({"DOSDRIVE_F="});
+    DriveMap map = build({"DOSDRIVE_F="}, A);
     for (const auto& drive : map.drives)
         EXPECT_FALSE(drive);
 }
@@ -110,27 +112,25 @@ TEST_F(DriveMapTest, MtoolsFilesMapTheDrivesWhenNoDosdriveVariableIsSet) {
     write_file(dir / "own.rc", "drive G: file=\"" + make_directory("own-g") + "\" offset=0\n"
                                "drive h: file=\"" + dir / "missing" + "\"\n"
                                "drive h: file=\"" + make_directory("second-h") + "\"\n");
-    DriveMap map = build({"HOME=" + home, "MTOOLSRC=" + dir / "own.rc", "dosdrive_e=/ignored"});
+    const std::vector<std::string> environment = {"HOME=" + home, "MTOOLSRC=" + dir / "own.rc",
+                                                  "dosdrive_e=/ignored"};
     const std::pair<int, std::string> expected[] = {
         {A, "sys-a"}, {E, "user-e"}, {F, "user-f"}, {G, "own-g"}, {H, "second-h"}};
     for (const auto& [drive, directory] : expected) {
         SCOPED_TRACE(directory);
+        DriveMap map = build(environment, drive);
         ASSERT_TRUE(map.drives[drive]);
         EXPECT_TRUE(make_data_file(*map.drives[drive]).ok());
         EXPECT_TRUE(exists(dir / directory + "/DATA.FIL"));
+        EXPECT_TRUE(map.notices.empty());
     }
     EXPECT_FALSE(exists(dir / "sys-e/DATA.FIL"));
-    int mapped = 0;
-    for (const auto& drive : map.drives)
-        mapped += drive ? 1 : 0;
-    EXPECT_EQ(mapped, 5);
-    EXPECT_TRUE(map.notices.empty());
+    EXPECT_FALSE(build(environment, 'B' - 'A').drives['B' - 'A']);
 }
 
 TEST_F(DriveMapTest, NoConfigurationAtAllMapsNoDrive) {
-    DriveMap map = build({"HOME=" + dir / "nobody"});
-    for (const auto& drive : map.drives)
-        EXPECT_FALSE(drive);
+    for (int drive = 0; drive < 26; ++drive)
+        EXPECT_FALSE(build({"HOME=" + dir / "nobody"}, drive).drives[drive]);
 }
 
 }  // namespace
