@@ -116,17 +116,22 @@ int open_with_retry(const std::string& path, int flags) {
     return fd;
 }
 
+// A file or device node without any write permission bit is a
+// write-protected card, for root too, whom the bits would not stop.
+bool write_protected_by_mode(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
 // A block device is opened exclusively: the kernel then refuses it while
 // it is mounted (EBUSY).
-int open_image_fd(const std::string& path, bool block_device, bool& read_only) {
-    const int exclusive = block_device ? O_EXCL : 0;
-    read_only = false;
-    int fd = open_with_retry(path, O_RDWR | exclusive);
-    if (fd < 0 && may_only_read(errno)) {
+int open_image_fd(const std::string& path, const struct stat& info, bool& read_only) {
+    const int exclusive = S_ISBLK(info.st_mode) ? O_EXCL : 0;
+    read_only = write_protected_by_mode(info);
+    if (!read_only) {
+        const int fd = open_with_retry(path, O_RDWR | exclusive);
+        if (fd >= 0 || !may_only_read(errno))
+            return fd;
         read_only = true;
-        fd = open_with_retry(path, O_RDONLY | exclusive);
     }
-    return fd;
+    return open_with_retry(path, O_RDONLY | exclusive);
 }
 
 }  // namespace
@@ -139,7 +144,7 @@ ImageOpening open_image(const std::string& path, uint64_t offset) {
     if (!block_device && !S_ISREG(info.st_mode))
         return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
     bool read_only = false;
-    OwnedFd fd(open_image_fd(path, block_device, read_only));
+    OwnedFd fd(open_image_fd(path, info, read_only));
     if (!fd.valid())
         return {nullptr, errno};
     uint64_t bytes = 0;

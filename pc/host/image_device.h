@@ -16,7 +16,8 @@ struct ImageOpening {
 };
 
 // Opens for reading and writing, and for reading only when that is all the
-// host allows (the device is then read_only(): a write-protected medium).
+// host allows or the path has no write permission bit at all (the device is
+// then read_only(): a write-protected medium).
 // A block device is opened exclusively, so a mounted card is refused (EBUSY).
 // Runs of contiguous sector writes go out as one write (WriteBehindDevice):
 // flush() or sync() before relying on what the file holds.

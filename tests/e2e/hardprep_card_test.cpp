@@ -101,23 +101,29 @@ TEST_F(HardprepCard, DrivesThatDoNotExistAreUnavailable) {
     }
 }
 
+// An image without any write permission bit is write-protected for every
+// user, root included.
 TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
-    {
-        const std::string img = image();
-        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-        const Finished run = hardprep(img, "E:", true);
-        EXPECT_EQ(run.status, 70);
-        expect_report(run, "Permission denied");
-        EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), -1);
-    }
-    {
-        const std::string img = image();
-        e2e::put_file(img, "DATA.FIL", "logged data");
-        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-        const Finished run = hardprep(img, "E:", true);
-        EXPECT_EQ(run.status, 70);
-        expect_report(run, "Permission denied");
-        EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
+    for (const bool unprivileged : {true, false}) {
+        SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
+        {
+            const std::string img = image();
+            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            const Finished run = hardprep(img, "E:", unprivileged);
+            EXPECT_EQ(run.status, 70);
+            expect_report(run, "Permission denied");
+            EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), -1);
+        }
+        {
+            const std::string img = image();
+            e2e::put_file(img, "DATA.FIL", "logged data");
+            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            const Finished run = hardprep(img, "E:", unprivileged);
+            EXPECT_EQ(run.status, 70);
+            expect_report(run, "Permission denied");
+            EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
+            EXPECT_EQ(run.errors, "E: " + img + " is read-only: the card is write-protected\n");
+        }
     }
 }
 

@@ -130,14 +130,18 @@ TEST_F(DriveMapImageTest, AnImageOnAReadOnlyMountIsWriteProtected) {
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
 }
 
+// Also for root, whom the permission bits would let write.
 TEST_F(DriveMapImageTest, AnImageWithoutWritePermissionIsWriteProtected) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any file for writing; the read-only mount case covers root";
     const std::string image = fat_image("card.img");
-    chmod(image.c_str(), 0444);
+    ASSERT_EQ(chmod(image.c_str(), 0444), 0);
+    const std::string before = test::read_file(image);
     DriveMap map = build({"DOSDRIVE_E=" + image});
     ASSERT_TRUE(map.drives[E]);
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + image + " is read-only: the card is write-protected");
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
+    map = {};
+    EXPECT_TRUE(test::read_file(image) == before) << "the image changed";
 }
 
 TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
@@ -205,6 +209,25 @@ TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
     ASSERT_TRUE(write_data_file(*map.drives[E], "on the device").ok());
     map = {};
     EXPECT_EQ(mtype(image, "DATA.FIL"), "on the device");
+}
+
+// A device node of the card without any write permission bit.
+TEST_F(DriveMapImageTest, ABlockDeviceNodeWithoutWritePermissionIsWriteProtected) {
+    const std::string image = fat_image("card.img");
+    auto loop = LoopDevice::attach(image);
+    if (!loop)
+        GTEST_SKIP() << "cannot attach a loop device here";
+    struct stat device {};
+    ASSERT_EQ(stat(loop->path.c_str(), &device), 0);
+    const std::string node = dir / "card-node";
+    if (mknod(node.c_str(), S_IFBLK | 0444, device.st_rdev) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    const std::string before = test::read_file(image);
+    DriveMap map = build({"DOSDRIVE_E=" + node});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
+    map = {};
+    EXPECT_TRUE(test::read_file(image) == before) << "the card changed";
 }
 
 }  // namespace
