@@ -133,5 +133,25 @@ TEST_F(DriveMapTest, NoConfigurationAtAllMapsNoDrive) {
         EXPECT_FALSE(build({"HOME=" + dir / "nobody"}, drive).drives[drive]);
 }
 
+// $MTOOLSRC naming an endless device, a FIFO that no one writes or a file
+// too large to be a configuration: the run neither hangs nor fills memory;
+// the file is passed over with a notice and ~/.mtoolsrc still maps E:.
+TEST_F(DriveMapTest, AnMtoolsFileThatIsNoConfigurationIsPassedOver) {
+    const std::string home = make_directory("home");
+    const std::string card = dir / "card.img";
+    write_file(home + "/.mtoolsrc", "drive e: file=\"" + card + "\"\n");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
+    const std::string other = "drive e: file=\"" + dir / "other.img" + "\"\n";
+    write_file(dir / "large.rc", other + std::string(2 << 20, '#'));
+    for (const std::string& rc : {std::string("/dev/zero"), dir / "fifo", dir / "large.rc"}) {
+        SCOPED_TRACE(rc);
+        DriveMap map = build({"HOME=" + home, "MTOOLSRC=" + rc});
+        ASSERT_TRUE(map.drives[E]);
+        ASSERT_EQ(map.notices.size(), 2u);
+        EXPECT_EQ(map.notices[0].text.rfind(rc + " is ", 0), 0u) << map.notices[0].text;
+        EXPECT_EQ(map.notices[1].text, "E: " + card + ": No such file or directory (no card in the drive)");
+    }
+}
+
 }  // namespace
 }  // namespace pc::host
