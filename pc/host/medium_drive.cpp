@@ -13,6 +13,7 @@
 #include "pc/host/directory_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/mbr_partition.h"
+#include "pc/host/mount_point.h"
 #include "pc/host/owned_fd.h"
 #include "pc/host/unavailable_drive.h"
 
@@ -37,10 +38,19 @@ std::string write_protected_notice(const std::string& path) {
     return path + " is read-only: the card is write-protected";
 }
 
+MediumDrive unmounted(const std::string& path, MountState state) {
+    const char* why = state == MountState::NotMounted ? "nothing is mounted there"
+                                                       : "the system's own file system, not a card";
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + ": " + why + " (no card in the drive)");
+}
+
 MediumDrive directory_drive(const std::string& path) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return no_card(path, errno);
+    if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
+        return unmounted(path, state);
     struct statvfs volume;
     const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
     return {std::make_unique<DirectoryDrive>(path), true, read_only ? write_protected_notice(path) : std::string()};

@@ -17,7 +17,9 @@ struct MediumDrive {
     std::string notice;            // what the user should know, such as "... is read-only"; may be empty
 };
 
-// - a directory: a directory drive (offset and partition do not apply);
+// - a directory: a directory drive (offset and partition do not apply) when
+//   it is the root of a mounted file system other than the system's; any
+//   other directory has no card in it, "not ready";
 // - a regular file or block device: a FAT drive from `offset`, or from the
 //   start of MBR partition `partition` found at `offset`; a medium that the
 //   host opens for reading only is write-protected; a path without a FAT

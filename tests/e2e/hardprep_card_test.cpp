@@ -7,6 +7,7 @@
 
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/card_tools.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -67,8 +68,12 @@ TEST_F(HardprepCard, LeavesAnEmptyFileOnFreshAndUsedCards) {
 
 TEST_F(HardprepCard, WorksOnAMountedCardDirectory) {
     const std::string card = scratch / "card";
-    e2e::shell("mkdir " + e2e::shell_quoted(card) + " && printf old > " + e2e::shell_quoted(card + "/data.fil") +
-               " && printf keep > " + e2e::shell_quoted(card + "/OTHER.TXT"));
+    e2e::shell("mkdir " + e2e::shell_quoted(card));
+    auto mount = support::TmpfsMount::mount(card, "size=64k");
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    e2e::shell("printf old > " + e2e::shell_quoted(card + "/data.fil") + " && printf keep > " +
+               e2e::shell_quoted(card + "/OTHER.TXT"));
     const Finished run = e2e::run_built(scratch, "hardprep", "E:", "DOSDRIVE_E=" + card);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_EQ(e2e::read_bytes(card + "/data.fil"), "");
