@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/host/card_lock.h"
 #include "pc/host/write_behind_device.h"
 
 namespace pc::host {
@@ -145,8 +146,12 @@ ImageOpening open_image(const std::string& path, uint64_t offset) {
         return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
     bool read_only = false;
     OwnedFd fd(open_image_fd(path, info, read_only));
-    if (!fd.valid())
-        return {nullptr, errno};
+    if (!fd.valid()) {
+        const int error = errno;
+        return {nullptr, error == EBUSY && card_locked_elsewhere(path) ? EWOULDBLOCK : error};
+    }
+    if (!lock_card(fd.get()))
+        return {nullptr, EWOULDBLOCK};
     uint64_t bytes = 0;
     if (block_device) {
         if (::ioctl(fd.get(), BLKGETSIZE64, &bytes) != 0)

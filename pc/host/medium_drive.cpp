@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pc/fat/fat_drive.h"
+#include "pc/host/card_lock.h"
 #include "pc/host/directory_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/mbr_partition.h"
@@ -28,6 +29,11 @@ MediumDrive unavailable(IoError answer, bool present, std::string notice) {
 MediumDrive no_card(const std::string& path, int error) {
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + ": " + std::strerror(error) + " (no card in the drive)");
+}
+
+MediumDrive in_use_by_another_run(const std::string& path) {
+    return unavailable(device_in_use(), true,
+                       path + " is in use by another program, which holds its lock; let that run end first");
 }
 
 MediumDrive unknown_media(std::string notice) {
@@ -51,9 +57,12 @@ MediumDrive directory_drive(const std::string& path) {
         return no_card(path, errno);
     if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
         return unmounted(path, state);
+    if (!lock_card(fd.get()))
+        return in_use_by_another_run(path);
     struct statvfs volume;
     const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
-    return {std::make_unique<DirectoryDrive>(path), true, read_only ? write_protected_notice(path) : std::string()};
+    return {std::make_unique<DirectoryDrive>(path, std::move(fd)), true,
+            read_only ? write_protected_notice(path) : std::string()};
 }
 
 struct PartitionStart {
@@ -93,6 +102,8 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
         if (opening.error == EBUSY)
             return unavailable(device_in_use(), true,
                                location.path + " is in use by the system (mounted?); unmount it first");
+        if (opening.error == EWOULDBLOCK)
+            return in_use_by_another_run(location.path);
         return no_card(location.path, opening.error);
     }
     std::string notice = opening.device->read_only() ? write_protected_notice(location.path) : std::string();

@@ -25,7 +25,8 @@ struct MediumDrive {
 //   host opens for reading only is write-protected; a path without a FAT
 //   volume answers "unknown media" at its first request;
 // - a path that is missing or cannot be opened: no card, "not ready";
-// - a block device that the host holds (mounted): a sharing violation;
+// - a block device that the host holds (mounted), or a card whose lock
+//   another process holds (card_lock.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
 MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock);

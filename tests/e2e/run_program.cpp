@@ -91,37 +91,99 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     _exit(127);
 }
 
-}  // namespace
-
-std::string built_program(const std::string& name) { return std::string(CARDPREP_BINARY_DIR) + "/" + name + "/" + name; }
-
-ProgramResult run_program(const std::string& path, const ProgramRun& run) {
+pid_t start(const std::string& path, const ProgramRun& run, int output, int errors) {
     std::vector<std::string> command = command_for(path, run);
     std::vector<std::string> environment = environment_for(run);
     std::vector<char*> argv = pointers_to(command);
     std::vector<char*> envp = pointers_to(environment);
-    const int output = anonymous_file();
-    const int errors = anonymous_file();
-
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0)
         become_program(run, output, errors, argv.data(), envp.data());
-    if (run.cut_after_microseconds != 0) {
-        usleep(run.cut_after_microseconds);
-        kill(child, SIGKILL);
-    }
+    return child;
+}
 
+int exit_status_of(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string built_program(const std::string& name) { return std::string(CARDPREP_BINARY_DIR) + "/" + name + "/" + name; }
+
+ProgramResult run_program(const std::string& path, const ProgramRun& run) {
+    const int output = anonymous_file();
+    const int errors = anonymous_file();
+    const pid_t child = start(path, run, output, errors);
+    if (run.cut_after_microseconds != 0) {
+        usleep(run.cut_after_microseconds);
+        kill(child, SIGKILL);
+    }
     ProgramResult result;
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exit_status = exit_status_of(child);
     result.output = read_back(output);
     result.errors = read_back(errors);
+    return result;
+}
+
+PipedRun::PipedRun(const std::string& path, const ProgramRun& run) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    capacity_ = static_cast<size_t>(fcntl(ends[1], F_GETPIPE_SZ));
+    output_ = ends[0];
+    errors_ = anonymous_file();
+    child_ = start(path, run, ends[1], errors_);
+    close(ends[1]);
+}
+
+PipedRun::~PipedRun() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        exit_status_of(child_);
+    }
+    if (output_ >= 0)
+        close(output_);
+    if (errors_ >= 0)
+        close(errors_);
+}
+
+bool PipedRun::read_more() {
+    char buffer[256];
+    for (;;) {
+        const ssize_t got = read(output_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        read_.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+}
+
+bool PipedRun::read_until(const std::string& text) {
+    while (read_.find(text) == std::string::npos)
+        if (!read_more())
+            return false;
+    return true;
+}
+
+ProgramResult PipedRun::finish() {
+    while (read_more()) {
+    }
+    ProgramResult result;
+    result.exit_status = exit_status_of(child_);
+    child_ = -1;
+    result.output = read_;
+    result.errors = read_back(errors_);
+    errors_ = -1;
     return result;
 }
 

@@ -37,4 +37,32 @@ std::string built_program(const std::string& name);
 
 ProgramResult run_program(const std::string& path, const ProgramRun& run = {});
 
+// A program whose standard output is a pipe of one page that the test
+// reads. Once the pipe is full the program waits at its next write, so a
+// test that stops reading holds it in the middle of its run for as long as
+// it likes: a fill whose progress text is longer than the pipe cannot end.
+class PipedRun {
+public:
+    PipedRun(const std::string& path, const ProgramRun& run);
+    ~PipedRun();  // a program still running is killed
+    PipedRun(const PipedRun&) = delete;
+    PipedRun& operator=(const PipedRun&) = delete;
+
+    size_t pipe_capacity() const { return capacity_; }
+    // Reads standard output, a little at a time, until `text` has come;
+    // false when the output ended without it.
+    bool read_until(const std::string& text);
+    // Reads the rest of the output and waits for the end.
+    ProgramResult finish();
+
+private:
+    bool read_more();  // false at the end of the output
+
+    int child_ = -1;
+    int output_ = -1;  // the pipe's reading end
+    int errors_ = -1;
+    size_t capacity_ = 0;
+    std::string read_;
+};
+
 }  // namespace e2e

@@ -15,6 +15,7 @@
 #include "pc/host/drive_map.h"
 #include "pc/host/owned_fd.h"
 #include "scratch.h"
+#include "tests/support/loop_device.h"
 
 namespace pc::host {
 namespace {
@@ -170,22 +171,7 @@ TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
     EXPECT_EQ(mtype(by_offset + "@@32768", "DATA.FIL"), "at 32768");
 }
 
-// A loop device on an image, detached again at the end.
-class LoopDevice {
-public:
-    static std::unique_ptr<LoopDevice> attach(const std::string& image) {
-        std::optional<std::string> device = output_of("losetup --find --show " + quoted(image));
-        if (!device || device->empty())
-            return nullptr;
-        device->pop_back();  // the newline
-        return std::unique_ptr<LoopDevice>(new LoopDevice(*device));
-    }
-    ~LoopDevice() { run("losetup -d " + quoted(path)); }
-    const std::string path;
-
-private:
-    explicit LoopDevice(std::string device) : path(std::move(device)) {}
-};
+using support::LoopDevice;
 
 TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
     const std::string image = fat_image("card.img");
