@@ -15,6 +15,7 @@
 #include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/host_streams.h"
+#include "pc/host/notice_text.h"
 #include "pc/host/screen_geometry.h"
 #include "pc/host/standard_handles.h"
 #include "pc/host/standard_output.h"
@@ -54,7 +55,7 @@ private:
 // standard error, which the programs' own output never uses.
 void tell(const DriveMap& map) {
     for (const DriveNotice& notice : map.notices)
-        std::fprintf(stderr, "%s\n", notice.text.c_str());
+        std::fprintf(stderr, "%s\n", printable(notice.text).c_str());
 }
 
 std::vector<std::string> environment_strings() {

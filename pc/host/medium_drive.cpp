@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "pc/fat/fat_drive.h"
@@ -34,6 +35,15 @@ MediumDrive no_card(const std::string& path, int error) {
 MediumDrive in_use_by_another_run(const std::string& path) {
     return unavailable(device_in_use(), true,
                        path + " is in use by another program, which holds its lock; let that run end first");
+}
+
+// Linux takes no path of PATH_MAX bytes or more; the notice shows its start.
+MediumDrive path_too_long(const std::string& path) {
+    constexpr size_t shown = 40;
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path.substr(0, shown) + "...: a path of " + std::to_string(path.size()) +
+                           " bytes, longer than the " + std::to_string(PATH_MAX - 1) +
+                           " that Linux takes (no card in the drive)");
 }
 
 MediumDrive unknown_media(std::string notice) {
@@ -113,6 +123,8 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
 }  // namespace
 
 MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock) {
+    if (location.path.size() >= PATH_MAX)
+        return path_too_long(location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
         return no_card(location.path, errno);
