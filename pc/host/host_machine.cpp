@@ -51,9 +51,10 @@ private:
     std::function<void()> before_pause_;
 };
 
-// Why the drive that the command line names has no usable card, on the
+// What the user should know about the drive that the command line names
+// (why it has no usable card, a configuration file passed over), on the
 // standard error, which the programs' own output never uses.
-void tell(const DriveMap& map) {
+void print_notices(const DriveMap& map) {
     for (const DriveNotice& notice : map.notices)
         std::fprintf(stderr, "%s\n", printable(notice.text).c_str());
 }
@@ -116,7 +117,7 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     setup.command_tail = command_tail_from_arguments(argc, argv);
     if (const std::optional<int> drive = drive_named_in(setup.command_tail)) {
         DriveMap map = build_drive_map(setup.environment, *drive);
-        tell(map);
+        print_notices(map);
         setup.drives = std::move(map.drives);
     }
     setup.command_tail.push_back(0x0D);

@@ -33,7 +33,8 @@ class Tokens {
 public:
     explicit Tokens(std::string_view text) : text_(text) {}
 
-    // The token `ahead` places on (0 = the next one); none past the end.
+    // The token `ahead` places after the next one (0: the next one itself);
+    // none past the end.
     const Token* peek(size_t ahead) {
         while (ahead_.size() <= ahead) {
             std::optional<Token> token = read();
