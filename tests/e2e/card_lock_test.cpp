@@ -69,17 +69,20 @@ protected:
         return run;
     }
 
-    // The image's bytes, or the directory's files.
+    // The card's bytes, or the directory's files. A card behind a loop
+    // device is read through the device, whose cache may still hold what a
+    // run wrote.
     std::string contents() const {
         if (!image_.empty())
-            return e2e::read_bytes(image_);
+            return e2e::read_bytes(card_);
         std::string files;
         for (const auto& entry : std::filesystem::directory_iterator(card_))
             files += entry.path().filename().string() + "=" + e2e::read_bytes(entry.path()) + ";";
         return files;
     }
 
-    // DATA.FIL as a fill leaves it: spaces up to the card's last free byte.
+    // DATA.FIL as a fill leaves it: spaces up to the card's last free byte,
+    // and the card clean.
     void expect_filled_card() const {
         if (image_.empty()) {
             const std::string data = e2e::read_bytes(card_ + "/DATA.FIL");
@@ -88,12 +91,12 @@ protected:
             EXPECT_EQ(e2e::read_bytes(card_ + "/NOTES.TXT"), "field notes");
             return;
         }
-        const e2e::Command fsck = e2e::check_volume(image_);
+        const e2e::Command fsck = e2e::check_volume(card_);
         EXPECT_EQ(fsck.status, 0) << fsck.output;
-        EXPECT_EQ(e2e::bytes_free(image_), 0);
-        const std::string data = e2e::read_file(image_, "DATA.FIL");
+        EXPECT_EQ(e2e::bytes_free(card_), 0);
+        const std::string data = e2e::read_file(card_, "DATA.FIL");
         EXPECT_EQ(data.find_first_not_of(' '), std::string::npos) << "DATA.FIL holds more than spaces";
-        EXPECT_EQ(e2e::read_file(image_, "NOTES.TXT"), "field notes");
+        EXPECT_EQ(e2e::read_file(card_, "NOTES.TXT"), "field notes");
     }
 
     std::string in_use_notice() const {

@@ -68,10 +68,11 @@ protected:
         }
     }
 
-    // What the card holds: the image's bytes, or the directory's files.
+    // What the card holds: its bytes (through the device, whose cache may
+    // not have reached the image yet), or the directory's files.
     std::string contents() const {
         if (!image_.empty())
-            return test::read_file(image_);
+            return test::read_file(card_);
         std::string files;
         for (const auto& entry : std::filesystem::directory_iterator(card_))
             files += entry.path().filename().string() + "=" + test::read_file(entry.path()) + ";";

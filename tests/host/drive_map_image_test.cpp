@@ -194,7 +194,8 @@ TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
     EXPECT_TRUE(map.notices.empty());
     ASSERT_TRUE(write_data_file(*map.drives[E], "on the device").ok());
     map = {};
-    EXPECT_EQ(mtype(image, "DATA.FIL"), "on the device");
+    // Read through the device: its cache may not have reached the image yet.
+    EXPECT_EQ(mtype(loop->path, "DATA.FIL"), "on the device");
 }
 
 // A device node of the card without any write permission bit.
