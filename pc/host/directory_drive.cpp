@@ -75,7 +75,7 @@ std::unique_ptr<OpenFile> make_file(OpenedFile opened, DirectoryFile::State stat
 
 }  // namespace
 
-DirectoryDrive::DirectoryDrive(std::string root) : root_(std::move(root)) {}
+DirectoryDrive::DirectoryDrive(std::string root, OwnedFd lock) : root_(std::move(root)), lock_(std::move(lock)) {}
 
 IoResult<OwnedFd> DirectoryDrive::open_root() const {
     OwnedFd fd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -33,7 +33,9 @@ namespace pc::host {
 
 class DirectoryDrive final : public Drive {
 public:
-    explicit DirectoryDrive(std::string root);
+    // `lock`: a descriptor that holds the card's lock (card_lock.h), kept as
+    // long as the drive.
+    explicit DirectoryDrive(std::string root, OwnedFd lock = {});
 
     IoStatus check_directory(const DosPath& path) override;
     IoResult<std::unique_ptr<OpenFile>> open(const DosPath& path, OpenAccess access) override;
@@ -50,6 +52,7 @@ private:
     IoResult<FileSlot> find_file(const DosPath& path) const;
 
     std::string root_;
+    OwnedFd lock_;
 };
 
 }  // namespace pc::host

@@ -16,6 +16,9 @@ namespace {
 
 bool medium_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+// A DOS file position is 32 bits: a file holds at most 4 GiB - 1 bytes.
+constexpr uint64_t largest_file = std::numeric_limits<uint32_t>::max();
+
 IoError write_protected_medium() { return IoError::device_error(DeviceError::WriteProtected); }
 
 }  // namespace
@@ -33,9 +36,11 @@ uint32_t DirectoryFile::size() const {
 IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t> data) {
     if (write_protected_)
         return unexpected(write_protected_medium());
+    const uint64_t room = largest_file - offset;
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), room));
     size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = pwrite(fd_.get(), data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    while (done < length) {
+        const ssize_t n = pwrite(fd_.get(), data.data() + done, length - done, static_cast<off_t>(offset + done));
         if (n > 0) {
             done += static_cast<size_t>(n);
             modified_ = true;

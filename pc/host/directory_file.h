@@ -24,7 +24,9 @@ public:
     DirectoryFile(OwnedFd fd, uint64_t size, State state);
 
     uint32_t size() const override;
-    // A full file system ends the write short: what fit is counted, the rest not.
+    // A full file system ends the write short: what fit is counted, the rest
+    // not; so does the largest DOS file, 4 GiB - 1 bytes, whatever room the
+    // host's file system has.
     IoResult<uint32_t> write(uint32_t offset, std::span<const uint8_t> data) override;
     IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override;
     IoStatus set_size(uint32_t length) override;

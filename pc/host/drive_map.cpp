@@ -1,9 +1,8 @@
 #include "pc/host/drive_map.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
+#include "pc/host/config_file.h"
 #include "pc/host/dosdrive_variables.h"
 #include "pc/host/medium_drive.h"
 #include "pc/host/mtools_config.h"
@@ -12,22 +11,22 @@ namespace pc::host {
 
 namespace {
 
-std::optional<std::string> read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-MtoolsDrives mtools_drives(const std::vector<std::string>& environment, const std::string& system_config) {
+struct MtoolsConfiguration {
     MtoolsDrives drives;
+    std::vector<std::string> notices;  // files that were refused
+};
+
+MtoolsConfiguration mtools_configuration(const std::vector<std::string>& environment,
+                                         const std::string& system_config) {
+    MtoolsConfiguration configuration;
     for (const std::string& path : mtools_config_paths(environment, system_config)) {
-        if (std::optional<std::string> text = read_text_file(path))
-            merge_mtools_config(drives, parse_mtools_config(*text));
+        ConfigFile file = read_config_file(path, "an mtools configuration file");
+        if (file.text)
+            merge_mtools_config(configuration.drives, parse_mtools_config(*file.text));
+        if (!file.notice.empty())
+            configuration.notices.push_back(std::move(file.notice));
     }
-    return drives;
+    return configuration;
 }
 
 std::string drive_prefix(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ": "; }
@@ -47,18 +46,18 @@ void place_drive(DriveMap& map, int drive, const std::vector<MediumLocation>& al
 
 }  // namespace
 
-DriveMap build_drive_map(const std::vector<std::string>& environment, const DriveMapOptions& options) {
+DriveMap build_drive_map(const std::vector<std::string>& environment, int drive, const DriveMapOptions& options) {
     DriveMap map;
     if (std::optional<DriveLocations> locations = dosdrive_locations(environment)) {
-        for (int drive = 0; drive < 26; ++drive)
-            if ((*locations)[drive])
-                place_drive(map, drive, {*(*locations)[drive]}, options.clock);
+        if ((*locations)[drive])
+            place_drive(map, drive, {*(*locations)[drive]}, options.clock);
         return map;
     }
-    const MtoolsDrives drives = mtools_drives(environment, options.system_config);
-    for (int drive = 0; drive < 26; ++drive)
-        if (!drives[drive].empty())
-            place_drive(map, drive, drives[drive], options.clock);
+    MtoolsConfiguration configuration = mtools_configuration(environment, options.system_config);
+    for (std::string& notice : configuration.notices)
+        map.notices.push_back({drive, std::move(notice)});
+    if (!configuration.drives[drive].empty())
+        place_drive(map, drive, configuration.drives[drive], options.clock);
     return map;
 }
 

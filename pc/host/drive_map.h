@@ -3,7 +3,8 @@
 // drive E: to PATH (see medium_drive.h for what PATH may be). Where no
 // DOSDRIVE_ variable is set at all, the drive sections of the mtools
 // configuration files map the drives instead. A letter without a mapping
-// has no drive.
+// has no drive. Only the drive that the run works on is opened: a card
+// mapped to another letter is not touched.
 
 #include <array>
 #include <memory>
@@ -31,7 +32,10 @@ struct DriveMapOptions {
     DosClock clock = host_local_time;  // for FAT drives' directory entries
 };
 
-// `environment`: "NAME=value" strings; HOME and MTOOLSRC name the user's mtools files.
-DriveMap build_drive_map(const std::vector<std::string>& environment, const DriveMapOptions& options = {});
+// Drive `drive` (0 = A:) from its mapping, if it has one; every other letter
+// has no drive. `environment`: "NAME=value" strings; HOME and MTOOLSRC name
+// the user's mtools files.
+DriveMap build_drive_map(const std::vector<std::string>& environment, int drive,
+                         const DriveMapOptions& options = {});
 
 }  // namespace pc::host

@@ -1,7 +1,6 @@
 #include "pc/host/host_machine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -16,7 +15,9 @@
 #include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/host_streams.h"
+#include "pc/host/notice_text.h"
 #include "pc/host/screen_geometry.h"
+#include "pc/host/standard_handles.h"
 #include "pc/host/standard_output.h"
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keyboard.h"
@@ -32,6 +33,10 @@ namespace {
 
 constexpr std::chrono::milliseconds cursor_answer_timeout{200};
 
+// The programs' "Device I/O error": what a run ends with, before it opens
+// anything, when a closed standard handle cannot be put on /dev/null.
+constexpr int device_io_error = 57;
+
 // The key prompt's busy pause: long enough that a key already on its way
 // is discarded, short enough not to be noticed.
 class HostCpu final : public Cpu {
@@ -46,17 +51,12 @@ private:
     std::function<void()> before_pause_;
 };
 
-// Why the drive that the command line names ("E:" after any spaces, as the
-// programs read it) has no usable card, on the standard error, which the
-// programs' own output never uses.
-void tell_about_named_drive(const DriveMap& map, const std::vector<uint8_t>& tail) {
-    const auto first = std::find_if(tail.begin(), tail.end(), [](uint8_t c) { return c != ' '; });
-    if (first == tail.end() || first + 1 == tail.end() || first[1] != ':')
-        return;
-    const int letter = std::toupper(*first);
+// What the user should know about the drive that the command line names
+// (why it has no usable card, a configuration file passed over), on the
+// standard error, which the programs' own output never uses.
+void print_notices(const DriveMap& map) {
     for (const DriveNotice& notice : map.notices)
-        if (notice.drive == letter - 'A')
-            std::fprintf(stderr, "%s\n", notice.text.c_str());
+        std::fprintf(stderr, "%s\n", printable(notice.text).c_str());
 }
 
 std::vector<std::string> environment_strings() {
@@ -100,6 +100,8 @@ struct Display {
 }  // namespace
 
 int run(int argc, char** argv, void (*program)(Machine&)) {
+    if (!open_closed_standard_handles())
+        return device_io_error;
     BreakKeysIgnored break_keys;
     const std::optional<Terminal> terminal = Terminal::of_program();
     std::optional<TerminalSession> session;
@@ -113,9 +115,11 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     DosSetup setup;
     setup.environment = environment_strings();
     setup.command_tail = command_tail_from_arguments(argc, argv);
-    DriveMap map = build_drive_map(setup.environment);
-    tell_about_named_drive(map, setup.command_tail);
-    setup.drives = std::move(map.drives);
+    if (const std::optional<int> drive = drive_named_in(setup.command_tail)) {
+        DriveMap map = build_drive_map(setup.environment, *drive);
+        print_notices(map);
+        setup.drives = std::move(map.drives);
+    }
     setup.command_tail.push_back(0x0D);
 
     std::optional<Display> display;

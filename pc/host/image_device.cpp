@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/host/card_lock.h"
 #include "pc/host/write_behind_device.h"
 
 namespace pc::host {
@@ -116,17 +117,22 @@ int open_with_retry(const std::string& path, int flags) {
     return fd;
 }
 
+// A file or device node without any write permission bit is a
+// write-protected card, for root too, whom the bits would not stop.
+bool write_protected_by_mode(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
 // A block device is opened exclusively: the kernel then refuses it while
 // it is mounted (EBUSY).
-int open_image_fd(const std::string& path, bool block_device, bool& read_only) {
-    const int exclusive = block_device ? O_EXCL : 0;
-    read_only = false;
-    int fd = open_with_retry(path, O_RDWR | exclusive);
-    if (fd < 0 && may_only_read(errno)) {
+int open_image_fd(const std::string& path, const struct stat& info, bool& read_only) {
+    const int exclusive = S_ISBLK(info.st_mode) ? O_EXCL : 0;
+    read_only = write_protected_by_mode(info);
+    if (!read_only) {
+        const int fd = open_with_retry(path, O_RDWR | exclusive);
+        if (fd >= 0 || !may_only_read(errno))
+            return fd;
         read_only = true;
-        fd = open_with_retry(path, O_RDONLY | exclusive);
     }
-    return fd;
+    return open_with_retry(path, O_RDONLY | exclusive);
 }
 
 }  // namespace
@@ -139,9 +145,13 @@ ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes
     if (!block_device && !S_ISREG(info.st_mode))
         return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
     bool read_only = false;
-    OwnedFd fd(open_image_fd(path, block_device, read_only));
-    if (!fd.valid())
-        return {nullptr, errno};
+    OwnedFd fd(open_image_fd(path, info, read_only));
+    if (!fd.valid()) {
+        const int error = errno;
+        return {nullptr, error == EBUSY && card_locked_elsewhere(path) ? EWOULDBLOCK : error};
+    }
+    if (!lock_card(fd.get()))
+        return {nullptr, EWOULDBLOCK};
     uint64_t bytes = 0;
     if (block_device) {
         if (::ioctl(fd.get(), BLKGETSIZE64, &bytes) != 0)

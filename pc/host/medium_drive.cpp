@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "pc/fat/fat_drive.h"
+#include "pc/host/card_lock.h"
 #include "pc/host/directory_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/mbr_partition.h"
+#include "pc/host/mount_point.h"
 #include "pc/host/owned_fd.h"
 #include "pc/host/unavailable_drive.h"
 
@@ -29,6 +32,20 @@ MediumDrive no_card(const std::string& path, int error) {
                        path + ": " + std::strerror(error) + " (no card in the drive)");
 }
 
+MediumDrive in_use_by_another_run(const std::string& path) {
+    return unavailable(device_in_use(), true,
+                       path + " is in use by another program, which holds its lock; let that run end first");
+}
+
+// Linux takes no path of PATH_MAX bytes or more; the notice shows its start.
+MediumDrive path_too_long(const std::string& path) {
+    constexpr size_t shown = 40;
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path.substr(0, shown) + "...: a path of " + std::to_string(path.size()) +
+                           " bytes, longer than the " + std::to_string(PATH_MAX - 1) +
+                           " that Linux takes (no card in the drive)");
+}
+
 MediumDrive unknown_media(std::string notice) {
     return unavailable(IoError::device_error(DeviceError::UnknownMedia), true, std::move(notice));
 }
@@ -37,13 +54,25 @@ std::string write_protected_notice(const std::string& path) {
     return path + " is read-only: the card is write-protected";
 }
 
+MediumDrive unmounted(const std::string& path, MountState state) {
+    const char* why = state == MountState::NotMounted ? "nothing is mounted there"
+                                                       : "the system's own file system, not a card";
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + ": " + why + " (no card in the drive)");
+}
+
 MediumDrive directory_drive(const std::string& path) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return no_card(path, errno);
+    if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
+        return unmounted(path, state);
+    if (!lock_card(fd.get()))
+        return in_use_by_another_run(path);
     struct statvfs volume;
     const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
-    return {std::make_unique<DirectoryDrive>(path), true, read_only ? write_protected_notice(path) : std::string()};
+    return {std::make_unique<DirectoryDrive>(path, std::move(fd)), true,
+            read_only ? write_protected_notice(path) : std::string()};
 }
 
 struct PartitionStart {
@@ -87,6 +116,8 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
         if (opening.error == EBUSY)
             return unavailable(device_in_use(), true,
                                location.path + " is in use by the system (mounted?); unmount it first");
+        if (opening.error == EWOULDBLOCK)
+            return in_use_by_another_run(location.path);
         return no_card(location.path, opening.error);
     }
     std::string notice = opening.device->read_only() ? write_protected_notice(location.path) : std::string();
@@ -96,6 +127,8 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
 }  // namespace
 
 MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock) {
+    if (location.path.size() >= PATH_MAX)
+        return path_too_long(location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
         return no_card(location.path, errno);

@@ -17,13 +17,16 @@ struct MediumDrive {
     std::string notice;            // what the user should know, such as "... is read-only"; may be empty
 };
 
-// - a directory: a directory drive (offset and partition do not apply);
+// - a directory: a directory drive (offset and partition do not apply) when
+//   it is the root of a mounted file system other than the system's; any
+//   other directory has no card in it, "not ready";
 // - a regular file or block device: a FAT drive from `offset`, or from the
 //   start of MBR partition `partition` found at `offset`; a medium that the
 //   host opens for reading only is write-protected; a path without a FAT
 //   volume answers "unknown media" at its first request;
 // - a path that is missing or cannot be opened: no card, "not ready";
-// - a block device that the host holds (mounted): a sharing violation;
+// - a block device that the host holds (mounted), or a card whose lock
+//   another process holds (card_lock.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
 MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 
 #include "pc/host/environment_value.h"
@@ -11,7 +12,7 @@ namespace pc::host {
 namespace {
 
 struct Token {
-    std::string text;
+    std::string_view text;  // within the file's text
     bool quoted = false;
 };
 
@@ -26,34 +27,61 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-std::vector<Token> tokenize(std::string_view text) {
-    std::vector<Token> tokens;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (is_space(c)) {
-            ++i;
-        } else if (c == '#') {
-            const size_t end = text.find('\n', i);
-            i = end == std::string_view::npos ? text.size() : end;
-        } else if (c == '"' || c == '\'') {
-            const size_t end = text.find(c, i + 1);
-            const size_t stop = end == std::string_view::npos ? text.size() : end;
-            tokens.push_back({std::string(text.substr(i + 1, stop - i - 1)), true});
-            i = stop == text.size() ? stop : stop + 1;
-        } else if (c == '=') {
-            tokens.push_back({"=", false});
-            ++i;
-        } else {
-            const size_t start = i;
-            while (i < text.size() && !is_space(text[i]) && text[i] != '=' && text[i] != '"' && text[i] != '\'' &&
-                   text[i] != '#')
-                ++i;
-            tokens.push_back({std::string(text.substr(start, i - start)), false});
+// The file's words, read as the parser asks for them, so that what a file
+// costs beyond its text does not grow with its length.
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text_(text) {}
+
+    // The token `ahead` places after the next one (0: the next one itself);
+    // none past the end.
+    const Token* peek(size_t ahead) {
+        while (ahead_.size() <= ahead) {
+            std::optional<Token> token = read();
+            if (!token)
+                return nullptr;
+            ahead_.push_back(*token);
         }
+        return &ahead_[ahead];
     }
-    return tokens;
-}
+    void skip(size_t count) {
+        for (size_t i = 0; i < count && peek(0); ++i)
+            ahead_.pop_front();
+    }
+
+private:
+    std::optional<Token> read() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (is_space(c)) {
+                ++at_;
+            } else if (c == '#') {
+                const size_t end = text_.find('\n', at_);
+                at_ = end == std::string_view::npos ? text_.size() : end;
+            } else if (c == '"' || c == '\'') {
+                const size_t end = text_.find(c, at_ + 1);
+                const size_t stop = end == std::string_view::npos ? text_.size() : end;
+                const Token token{text_.substr(at_ + 1, stop - at_ - 1), true};
+                at_ = stop == text_.size() ? stop : stop + 1;
+                return token;
+            } else if (c == '=') {
+                ++at_;
+                return Token{text_.substr(at_ - 1, 1), false};
+            } else {
+                const size_t start = at_;
+                while (at_ < text_.size() && !is_space(text_[at_]) && text_[at_] != '=' && text_[at_] != '"' &&
+                       text_[at_] != '\'' && text_[at_] != '#')
+                    ++at_;
+                return Token{text_.substr(start, at_ - start), false};
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+    std::deque<Token> ahead_;
+};
 
 std::optional<MtoolsPlacement> section_keyword(const Token& token) {
     if (token.quoted)
@@ -88,20 +116,22 @@ struct Section {
 
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    explicit Parser(std::string_view text) : tokens_(text) {}
 
     std::vector<MtoolsDrive> run() {
-        while (at_ < tokens_.size()) {
-            if (std::optional<MtoolsPlacement> placement = section_keyword(tokens_[at_])) {
-                ++at_;
+        while (const Token* token = tokens_.peek(0)) {
+            const Token* next = tokens_.peek(1);
+            if (std::optional<MtoolsPlacement> placement = section_keyword(*token)) {
+                tokens_.skip(1);
                 begin_section(*placement);
-            } else if (at_ + 1 < tokens_.size() && !tokens_[at_ + 1].quoted && tokens_[at_ + 1].text == "=") {
-                const std::string name = lowered(tokens_[at_].text);
-                const std::string value = at_ + 2 < tokens_.size() ? tokens_[at_ + 2].text : std::string();
-                at_ += 3;
-                assign(name, value);
+            } else if (next && !next->quoted && next->text == "=") {
+                const std::string name = lowered(token->text);
+                const Token* value = tokens_.peek(2);
+                const std::string value_text = value ? std::string(value->text) : std::string();
+                tokens_.skip(3);
+                assign(name, value_text);
             } else {
-                ++at_;  // a flag, or a word of a global setting
+                tokens_.skip(1);  // a flag, or a word of a global setting
             }
         }
         end_section();
@@ -111,12 +141,15 @@ public:
 private:
     // The letter and colon: "e:", or "e" and ":" apart.
     std::optional<int> read_letter() {
-        if (at_ >= tokens_.size())
+        const Token* token = tokens_.peek(0);
+        if (!token)
             return std::nullopt;
-        std::string text = tokens_[at_++].text;
-        if (text.size() == 1 && at_ < tokens_.size() && tokens_[at_].text == ":") {
+        std::string text(token->text);
+        tokens_.skip(1);
+        const Token* colon = tokens_.peek(0);
+        if (text.size() == 1 && colon && colon->text == ":") {
             text += ':';
-            ++at_;
+            tokens_.skip(1);
         }
         if (text.size() != 2 || text[1] != ':')
             return std::nullopt;
@@ -156,15 +189,14 @@ private:
         section_ = Section{};
     }
 
-    std::vector<Token> tokens_;
-    size_t at_ = 0;
+    Tokens tokens_;
     Section section_;
     std::vector<MtoolsDrive> drives_;
 };
 
 }  // namespace
 
-std::vector<MtoolsDrive> parse_mtools_config(std::string_view text) { return Parser(tokenize(text)).run(); }
+std::vector<MtoolsDrive> parse_mtools_config(std::string_view text) { return Parser(text).run(); }
 
 void merge_mtools_config(MtoolsDrives& drives, const std::vector<MtoolsDrive>& file) {
     std::array<bool, 26> replaced{};

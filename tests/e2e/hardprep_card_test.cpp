@@ -7,6 +7,7 @@
 
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/card_tools.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -67,8 +68,12 @@ TEST_F(HardprepCard, LeavesAnEmptyFileOnFreshAndUsedCards) {
 
 TEST_F(HardprepCard, WorksOnAMountedCardDirectory) {
     const std::string card = scratch / "card";
-    e2e::shell("mkdir " + e2e::shell_quoted(card) + " && printf old > " + e2e::shell_quoted(card + "/data.fil") +
-               " && printf keep > " + e2e::shell_quoted(card + "/OTHER.TXT"));
+    e2e::shell("mkdir " + e2e::shell_quoted(card));
+    auto mount = support::TmpfsMount::mount(card, "size=64k");
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    e2e::shell("printf old > " + e2e::shell_quoted(card + "/data.fil") + " && printf keep > " +
+               e2e::shell_quoted(card + "/OTHER.TXT"));
     const Finished run = e2e::run_built(scratch, "hardprep", "E:", "DOSDRIVE_E=" + card);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_EQ(e2e::read_bytes(card + "/data.fil"), "");
@@ -101,23 +106,29 @@ TEST_F(HardprepCard, DrivesThatDoNotExistAreUnavailable) {
     }
 }
 
+// An image without any write permission bit is write-protected for every
+// user, root included.
 TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
-    {
-        const std::string img = image();
-        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-        const Finished run = hardprep(img, "E:", true);
-        EXPECT_EQ(run.status, 70);
-        expect_report(run, "Permission denied");
-        EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), -1);
-    }
-    {
-        const std::string img = image();
-        e2e::put_file(img, "DATA.FIL", "logged data");
-        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-        const Finished run = hardprep(img, "E:", true);
-        EXPECT_EQ(run.status, 70);
-        expect_report(run, "Permission denied");
-        EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
+    for (const bool unprivileged : {true, false}) {
+        SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
+        {
+            const std::string img = image();
+            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            const Finished run = hardprep(img, "E:", unprivileged);
+            EXPECT_EQ(run.status, 70);
+            expect_report(run, "Permission denied");
+            EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), -1);
+        }
+        {
+            const std::string img = image();
+            e2e::put_file(img, "DATA.FIL", "logged data");
+            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            const Finished run = hardprep(img, "E:", unprivileged);
+            EXPECT_EQ(run.status, 70);
+            expect_report(run, "Permission denied");
+            EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
+            EXPECT_EQ(run.errors, "E: " + img + " is read-only: the card is write-protected\n");
+        }
     }
 }
 

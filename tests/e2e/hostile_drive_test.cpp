@@ -1,8 +1,9 @@
 // The built programs with drive maps that lead nowhere useful: a missing
-// path, a directory without permission, files too short or of random
-// bytes, another file system, a FIFO, a character device, a block device
-// that cannot be opened, a symbolic link loop. Each ends with "Disk not
-// ready" or a media error, never a crash or a hang, and changes nothing.
+// path, a directory with nothing mounted on it, a mounted card without
+// permission, files too short or of random bytes, another file system, a
+// FIFO, a character device, a block device that cannot be opened, a
+// symbolic link loop. Each ends with "Disk not ready" or a media error,
+// never a crash or a hang, and changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/case_name.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ struct MapCase {
     uint8_t failure;
     const char* text;
     bool unprivileged = false;
+    const char* tmpfs = nullptr;  // mount options of a tmpfs put on the path: a mounted card
 };
 
 void PrintTo(const MapCase& c, std::ostream* out) { *out << c.what; }
@@ -49,13 +52,20 @@ std::string random_bytes(size_t size) {
 
 const MapCase map_cases[] = {
     {"a missing path", [](const e2e::ScratchDir& s) { return s / "no-such-card"; }, 71, "Disk not ready"},
-    {"a directory without permission",
+    {"a directory with nothing mounted",
+     [](const e2e::ScratchDir& s) {
+         const std::string path = s / "media-card";
+         mkdir(path.c_str(), 0777);
+         return path;
+     },
+     71, "Disk not ready"},
+    {"a mounted card without permission",
      [](const e2e::ScratchDir& s) {
          const std::string path = s / "locked";
          mkdir(path.c_str(), 0);
          return path;
      },
-     71, "Disk not ready", true},
+     71, "Disk not ready", true, "size=64k,mode=0"},
     {"a file of 3 bytes", [](const e2e::ScratchDir& s) { return write_file(s / "three.img", "\xEB\x3C\x90"); }, 72,
      "Disk-media error"},
     {"an empty file", [](const e2e::ScratchDir& s) { return write_file(s / "empty.img", ""); }, 72, "Disk-media error"},
@@ -122,6 +132,9 @@ TEST_P(HostileDrive, EndsWithNotReadyOrAMediaErrorAndChangesNothing) {
         const std::string path = c.make(scratch);
         if (path.empty())
             GTEST_SKIP() << "this machine cannot make " << c.what;
+        std::unique_ptr<support::TmpfsMount> mount;
+        if (c.tmpfs && !(mount = support::TmpfsMount::mount(path, c.tmpfs)))
+            GTEST_SKIP() << "cannot mount a tmpfs here";
         const std::string before = state_of(scratch);
         e2e::ProgramRun run;
         run.arguments = {"E:"};

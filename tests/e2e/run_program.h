@@ -3,7 +3,9 @@
 // environment variables, standard input from a file (/dev/null unless
 // told), standard output and standard error captured byte for byte, in a
 // working directory of the test's choosing, and, when the test runs as
-// root, optionally as an unprivileged user.
+// root, optionally as an unprivileged user. Or as a job that cron starts:
+// in a session of its own, without a controlling terminal, with some
+// standard handles closed.
 
 #include <sys/types.h>
 
@@ -21,6 +23,8 @@ struct ProgramRun {
     std::string working_directory;         // empty: the test's own
     bool unprivileged = false;             // user and group 65534, when the test is root
     unsigned time_limit_seconds = 60;      // then SIGALRM ends a program that hangs
+    bool detached = false;                 // a new session, without a controlling terminal
+    std::vector<int> closed_handles;       // of 0, 1 and 2: closed when the program starts
 };
 
 struct ProgramResult {
@@ -51,6 +55,34 @@ private:
     int output_ = -1;
     int errors_ = -1;
     bool waited_ = false;
+};
+
+// A program whose standard output is a pipe of one page that the test
+// reads. Once the pipe is full the program waits at its next write, so a
+// test that stops reading holds it in the middle of its run for as long as
+// it likes: a fill whose progress text is longer than the pipe cannot end.
+class PipedRun {
+public:
+    PipedRun(const std::string& path, const ProgramRun& run);
+    ~PipedRun();  // a program still running is killed
+    PipedRun(const PipedRun&) = delete;
+    PipedRun& operator=(const PipedRun&) = delete;
+
+    size_t pipe_capacity() const { return capacity_; }
+    // Reads standard output, a little at a time, until `text` has come;
+    // false when the output ended without it.
+    bool read_until(const std::string& text);
+    // Reads the rest of the output and waits for the end.
+    ProgramResult finish();
+
+private:
+    bool read_more();  // false at the end of the output
+
+    int child_ = -1;
+    int output_ = -1;  // the pipe's reading end
+    int errors_ = -1;
+    size_t capacity_ = 0;
+    std::string read_;
 };
 
 }  // namespace e2e

@@ -93,26 +93,33 @@ TEST_F(SramprepCard, ACardWithoutRoomKeepsAnEmptyFile) {
     EXPECT_EQ(e2e::check_volume(img).status, 0);
 }
 
+// An image without any write permission bit is write-protected for every
+// user, root included.
 TEST_F(SramprepCard, AWriteProtectedCardIsReportedAndKeepsItsFile) {
     const std::string report = " in line No line number in module SRAMPREP at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-    {
-        const std::string img = image("-F 12 -s 1", 64);
-        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-        const Finished run = sramprep(img, true);
-        EXPECT_EQ(run.status, 70);
-        EXPECT_TRUE(std::regex_match(run.output, std::regex("\r\nPermission denied" + report))) << run.output;
-    }
-    {
-        const std::string img = image("-F 12 -s 1", 64);
-        e2e::put_file(img, "DATA.FIL", std::string(3000, 'd'));
-        e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-        const std::string before = e2e::read_bytes(img);
-        const Finished run = sramprep(img, true);
-        EXPECT_EQ(run.status, 70);
-        EXPECT_TRUE(std::regex_match(run.output,
-                                     std::regex("\r\nWriting sector 1  2 \r\nPermission denied" + report)))
-            << run.output;
-        EXPECT_EQ(e2e::read_bytes(img), before);
+    for (const bool unprivileged : {true, false}) {
+        SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
+        {
+            const std::string img = image("-F 12 -s 1", 64);
+            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            const std::string before = e2e::read_bytes(img);
+            const Finished run = sramprep(img, unprivileged);
+            EXPECT_EQ(run.status, 70);
+            EXPECT_TRUE(std::regex_match(run.output, std::regex("\r\nPermission denied" + report))) << run.output;
+            EXPECT_TRUE(e2e::read_bytes(img) == before) << "the card changed";
+        }
+        {
+            const std::string img = image("-F 12 -s 1", 64);
+            e2e::put_file(img, "DATA.FIL", std::string(3000, 'd'));
+            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            const std::string before = e2e::read_bytes(img);
+            const Finished run = sramprep(img, unprivileged);
+            EXPECT_EQ(run.status, 70);
+            EXPECT_TRUE(std::regex_match(run.output,
+                                         std::regex("\r\nWriting sector 1  2 \r\nPermission denied" + report)))
+                << run.output;
+            EXPECT_TRUE(e2e::read_bytes(img) == before) << "the card changed";
+        }
     }
 }
 

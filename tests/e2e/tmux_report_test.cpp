@@ -27,12 +27,12 @@ protected:
         if (!have_tool("tmux"))
             GTEST_SKIP() << "tmux is needed";
     }
-    // E: has no mapping; a mapping of another letter keeps the mtools
-    // configuration out of the drive map.
+    // E: has no mapping; a DOSDRIVE_ variable for another letter, even an
+    // empty one, keeps the mtools configuration out of the drive map.
     PaneScript unmapped_drive(const std::string& program, const std::string& prelude) {
         PaneScript script;
         script.prelude = prelude;
-        script.environment = "DOSDRIVE_Z=" + shell_quoted(scratch.path());
+        script.environment = "DOSDRIVE_Z=";
         script.program = program;
         script.arguments = "E:";
         return script;

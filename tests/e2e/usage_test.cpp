@@ -31,20 +31,25 @@ INSTANTIATE_TEST_SUITE_P(Programs, Usage,
 bool is_empty_directory(const std::string& path) { return std::filesystem::is_empty(path); }
 
 TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
+    if (!e2e::have_tool("mkfs.fat"))
+        GTEST_SKIP() << "dosfstools is needed";
+    e2e::ScratchDir cards;
+    const std::string card = cards / "card.img";
+    e2e::make_image(card, "-F 12 -s 1", 64);
+    const std::string fresh = e2e::read_bytes(card);
     const std::vector<std::vector<std::string>> tails = {{}, {"   "}, {"E"}, {":"}, {"\tE:"}, {"EE:"}, {"", ""}};
     for (const auto& arguments : tails) {
-        e2e::ScratchDir card;
         e2e::ScratchDir work;
         e2e::ProgramRun run;
         run.arguments = arguments;
-        run.environment = {"DOSDRIVE_E=" + card.path()};
+        run.environment = {"DOSDRIVE_E=" + card};
         run.working_directory = work.path();
         const e2e::ProgramResult result = e2e::run_program(e2e::built_program(GetParam().name), run);
         const std::string shown = arguments.empty() ? "(none)" : "\"" + arguments[0] + "\"";
         EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage)) << "arguments " << shown;
         EXPECT_EQ(result.exit_status, usage_screens::exit_status) << "arguments " << shown;
         EXPECT_EQ(result.errors, "") << "arguments " << shown;
-        EXPECT_TRUE(is_empty_directory(card.path())) << "arguments " << shown;
+        EXPECT_TRUE(e2e::read_bytes(card) == fresh) << "arguments " << shown;
         EXPECT_TRUE(is_empty_directory(work.path())) << "arguments " << shown;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,30 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandTailFromArguments, testing::Values(
     TailCase{"exactly the room", {std::string(125, 'x')}, " " + std::string(125, 'x')},
     TailCase{"cut to the room", {"E:", std::string(200, 'y')}, " E: " + std::string(122, 'y')}),
     support::CaseName());
+
+}  // namespace
+
+namespace {
+
+struct NamedCase {
+    const char* tail;
+    std::optional<int> drive;  // 0 = A:
+};
+
+class DriveNamedIn : public testing::TestWithParam<NamedCase> {};
+
+// Only the drive that the programs will work on is opened, so the host
+// reads the tail as they do.
+TEST_P(DriveNamedIn, ReadsTheDriveArgumentAsTheProgramsDo) {
+    const std::string tail = GetParam().tail;
+    EXPECT_EQ(pc::host::drive_named_in(std::vector<uint8_t>(tail.begin(), tail.end())), GetParam().drive)
+        << '"' << tail << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveNamedIn, testing::Values(
+    NamedCase{" E:", 4}, NamedCase{" e:", 4}, NamedCase{"   Z:XYZ", 25}, NamedCase{" a: more words", 0},
+    NamedCase{"", std::nullopt}, NamedCase{"   ", std::nullopt}, NamedCase{" E", std::nullopt},
+    NamedCase{" EE:", std::nullopt}, NamedCase{" ::", std::nullopt}, NamedCase{" 1:", std::nullopt},
+    NamedCase{" \tE:", std::nullopt}, NamedCase{" \xC9:", std::nullopt}));
 
 }  // namespace

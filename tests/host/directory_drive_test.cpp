@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "io_error_print.h"
 #include "scratch.h"
@@ -110,6 +111,27 @@ TEST_F(DirectoryDriveTest, CreateMakesAnUpperCaseFileWrittenAtOffsets) {
     EXPECT_EQ(file->size(), 7u);
     EXPECT_TRUE(file->close().ok());
     EXPECT_EQ(read_file(at("DATA.FIL")), std::string("aXY\0\0\0!", 7));
+}
+
+// The host's file system has room past 4 GiB (ext4, tmpfs, exFAT), a DOS
+// file does not: its blocks end at 4 GiB - 1 bytes, the last one short, as
+// on a full card. A sparse file stands for the gigabytes before.
+TEST_F(DirectoryDriveTest, AFileStopsAtTheLargestDosFileWhateverRoomTheHostHas) {
+    constexpr uint32_t largest = 0xFFFFFFFF;
+    constexpr uint32_t last_block = largest - 511;  // 0xFFFFFE00, where a fill's last block goes
+    auto file = create_ok({"DATA.FIL"});
+    ASSERT_TRUE(file);
+    if (!file->set_size(last_block - 512).ok())
+        GTEST_SKIP() << "the scratch file system holds no file of 4 GiB";
+    const std::vector<uint8_t> block(512, ' ');
+    EXPECT_EQ(*file->write(last_block - 512, block), 512u);
+    EXPECT_EQ(*file->write(last_block, block), 511u);
+    EXPECT_EQ(*file->write(largest, block), 0u);
+    EXPECT_EQ(file->size(), largest);
+    EXPECT_TRUE(file->close().ok());
+    struct stat status {};
+    ASSERT_EQ(stat(at("DATA.FIL").c_str(), &status), 0);
+    EXPECT_EQ(static_cast<uint64_t>(status.st_size), largest);
 }
 
 TEST_F(DirectoryDriveTest, CreateCutsAnExistingFileUnderItsHostName) {

@@ -15,6 +15,7 @@
 #include "pc/host/drive_map.h"
 #include "pc/host/owned_fd.h"
 #include "scratch.h"
+#include "tests/support/loop_device.h"
 
 namespace pc::host {
 namespace {
@@ -48,10 +49,11 @@ IoStatus write_data_file(Drive& drive, std::string_view text) {
     return (*file)->close();
 }
 
-DriveMap build(const std::vector<std::string>& environment, const std::string& system_config = "/nonexistent") {
+DriveMap build(const std::vector<std::string>& environment, int drive = E,
+               const std::string& system_config = "/nonexistent") {
     DriveMapOptions options;
     options.system_config = system_config;
-    return build_drive_map(environment, options);
+    return build_drive_map(environment, drive, options);
 }
 
 // Image files of 1 MiB: a FAT volume, or one inside partition 2 of an MBR
@@ -129,14 +131,18 @@ TEST_F(DriveMapImageTest, AnImageOnAReadOnlyMountIsWriteProtected) {
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
 }
 
+// Also for root, whom the permission bits would let write.
 TEST_F(DriveMapImageTest, AnImageWithoutWritePermissionIsWriteProtected) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any file for writing; the read-only mount case covers root";
     const std::string image = fat_image("card.img");
-    chmod(image.c_str(), 0444);
+    ASSERT_EQ(chmod(image.c_str(), 0444), 0);
+    const std::string before = test::read_file(image);
     DriveMap map = build({"DOSDRIVE_E=" + image});
     ASSERT_TRUE(map.drives[E]);
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + image + " is read-only: the card is write-protected");
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
+    map = {};
+    EXPECT_TRUE(test::read_file(image) == before) << "the image changed";
 }
 
 TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
@@ -145,35 +151,27 @@ TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
     test::write_file(dir / "mtools.conf", "drive e: file=\"" + by_partition + "\" partition=2\n"
                                           "drive f: file=\"" + by_offset + "\" offset=32768\n"
                                           "drive g: file=\"" + by_offset + "\" partition=3\n");
-    DriveMap map = build({}, dir / "mtools.conf");
-    ASSERT_TRUE(map.drives[E] && map.drives['F' - 'A'] && map.drives['G' - 'A']);
-    ASSERT_TRUE(write_data_file(*map.drives[E], "in partition 2").ok());
-    ASSERT_TRUE(write_data_file(*map.drives['F' - 'A'], "at 32768").ok());
-    EXPECT_EQ(map.drives['G' - 'A']->create({"DATA.FIL"}, 0).error(),
-              IoError::device_error(DeviceError::UnknownMedia));
+    constexpr int F = 'F' - 'A', G = 'G' - 'A';
+    {
+        DriveMap map = build({}, E, dir / "mtools.conf");
+        ASSERT_TRUE(map.drives[E]);
+        ASSERT_TRUE(write_data_file(*map.drives[E], "in partition 2").ok());
+    }
+    {
+        DriveMap map = build({}, F, dir / "mtools.conf");
+        ASSERT_TRUE(map.drives[F]);
+        ASSERT_TRUE(write_data_file(*map.drives[F], "at 32768").ok());
+    }
+    DriveMap map = build({}, G, dir / "mtools.conf");
+    ASSERT_TRUE(map.drives[G]);
+    EXPECT_EQ(map.drives[G]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
     ASSERT_EQ(map.notices.size(), 1u);
     EXPECT_EQ(map.notices[0].text, "G: " + by_offset + " has no partition 3");
-    map = {};
     EXPECT_EQ(mtype(by_partition + "@@32768", "DATA.FIL"), "in partition 2");
     EXPECT_EQ(mtype(by_offset + "@@32768", "DATA.FIL"), "at 32768");
 }
 
-// A loop device on an image, detached again at the end.
-class LoopDevice {
-public:
-    static std::unique_ptr<LoopDevice> attach(const std::string& image) {
-        std::optional<std::string> device = output_of("losetup --find --show " + quoted(image));
-        if (!device || device->empty())
-            return nullptr;
-        device->pop_back();  // the newline
-        return std::unique_ptr<LoopDevice>(new LoopDevice(*device));
-    }
-    ~LoopDevice() { run("losetup -d " + quoted(path)); }
-    const std::string path;
-
-private:
-    explicit LoopDevice(std::string device) : path(std::move(device)) {}
-};
+using support::LoopDevice;
 
 TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
     const std::string image = fat_image("card.img");
@@ -196,7 +194,27 @@ TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
     EXPECT_TRUE(map.notices.empty());
     ASSERT_TRUE(write_data_file(*map.drives[E], "on the device").ok());
     map = {};
-    EXPECT_EQ(mtype(image, "DATA.FIL"), "on the device");
+    // Read through the device: its cache may not have reached the image yet.
+    EXPECT_EQ(mtype(loop->path, "DATA.FIL"), "on the device");
+}
+
+// A device node of the card without any write permission bit.
+TEST_F(DriveMapImageTest, ABlockDeviceNodeWithoutWritePermissionIsWriteProtected) {
+    const std::string image = fat_image("card.img");
+    auto loop = LoopDevice::attach(image);
+    if (!loop)
+        GTEST_SKIP() << "cannot attach a loop device here";
+    struct stat device {};
+    ASSERT_EQ(stat(loop->path.c_str(), &device), 0);
+    const std::string node = dir / "card-node";
+    if (mknod(node.c_str(), S_IFBLK | 0444, device.st_rdev) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    const std::string before = test::read_file(image);
+    DriveMap map = build({"DOSDRIVE_E=" + node});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
+    map = {};
+    EXPECT_TRUE(test::read_file(image) == before) << "the card changed";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "pc/host/drive_map.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -32,10 +33,10 @@ IoStatus make_data_file(Drive& drive) {
 
 class DriveMapTest : public ::testing::Test {
 protected:
-    DriveMap build(std::vector<std::string> environment) {
+    DriveMap build(std::vector<std::string> environment, int drive = E) {
         DriveMapOptions options;
         options.system_config = dir / "mtools.conf";
-        return build_drive_map(environment, options);
+        return build_drive_map(environment, drive, options);
     }
 
     std::string make_directory(const std::string& name) {
@@ -43,12 +44,28 @@ protected:
         return dir / name;
     }
 
+    // A directory with a small tmpfs mounted on it, as a card is; empty when
+    // this machine does not let the test mount.
+    std::string mounted_card(const std::string& name) {
+        const std::string path = make_directory(name);
+        std::unique_ptr<test::TmpfsMount> mount = test::TmpfsMount::mount(path, "size=64k");
+        if (!mount)
+            return "";
+        mounts_.push_back(std::move(mount));
+        return path;
+    }
+
     test::ScratchDir dir;
+    std::vector<std::unique_ptr<test::TmpfsMount>> mounts_;  // let go of before the directory goes
 };
 
+// Only the drive that the run works on is opened: F:'s missing card goes
+// unnoticed, and F: has no drive.
 TEST_F(DriveMapTest, DirectoryMapsToADirectoryDriveAndOtherLettersToNothing) {
-    const std::string card = make_directory("card");
-    DriveMap map = build({"DOSDRIVE_E=" + card});
+    const std::string card = mounted_card("card");
+    if (card.empty())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    DriveMap map = build({"DOSDRIVE_E=" + card, "DOSDRIVE_F=" + dir / "no-card"});
     for (int drive = 0; drive < 26; ++drive)
         EXPECT_EQ(map.drives[drive] != nullptr, drive == E) << static_cast<char>('A' + drive);
     ASSERT_TRUE(map.drives[E]);
@@ -70,6 +87,58 @@ TEST_F(DriveMapTest, MissingPathIsADriveWithoutACard) {
     // The card appearing later does not make the drive ready: the map is made once.
     std::filesystem::create_directory(missing);
     EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), not_ready);
+}
+
+bool on_the_system_file_system(const std::string& path) {
+    struct stat status {};
+    struct stat system_root {};
+    return stat(path.c_str(), &status) == 0 && stat("/", &system_root) == 0 && status.st_dev == system_root.st_dev;
+}
+
+// A directory of the host's own file system mounted elsewhere, for the test's life.
+class BindMount {
+public:
+    BindMount(const std::string& from, const std::string& to)
+        : path_(mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0 ? to : "") {}
+    ~BindMount() {
+        if (mounted())
+            umount2(path_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+// Nothing mounted on the directory: no card in the drive, and nothing
+// written on the host.
+TEST_F(DriveMapTest, ADirectoryWithNothingMountedHasNoCard) {
+    const std::string plain = make_directory("media-card");
+    DriveMap map = build({"DOSDRIVE_E=" + plain});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), not_ready);
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + plain + ": nothing is mounted there (no card in the drive)");
+    EXPECT_FALSE(exists(plain + "/DATA.FIL"));
+}
+
+// A mount of part of the system's own file system is no card either.
+TEST_F(DriveMapTest, APartOfTheSystemFileSystemMountedElsewhereHasNoCard) {
+    const std::string host_files = make_directory("host-files");
+    if (!on_the_system_file_system(host_files))
+        GTEST_SKIP() << "the scratch directory is not on the file system of /";
+    const std::string card = make_directory("card");
+    BindMount bound(host_files, card);
+    if (!bound.mounted())
+        GTEST_SKIP() << "cannot bind-mount here";
+    DriveMap map = build({"DOSDRIVE_E=" + card});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), not_ready);
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + card + ": the system's own file system, not a card (no card in the drive)");
+    EXPECT_FALSE(exists(host_files + "/DATA.FIL"));
 }
 
 TEST_F(DriveMapTest, ADirectoryOnAReadOnlyMountIsWriteProtected) {
@@ -94,43 +163,64 @@ TEST_F(DriveMapTest, APipeIsUnknownMedia) {
 
 TEST_F(DriveMapTest, AnyDosdriveVariableTurnsTheMtoolsFilesOff) {
     write_file(dir / "mtools.conf", "drive a: file=\"" + make_directory("a") + "\"\n");
-    DriveMap map = build({"DOSDRIVE_F="});
+    DriveMap map = build({"DOSDRIVE_F="}, A);
     for (const auto& drive : map.drives)
         EXPECT_FALSE(drive);
 }
 
 TEST_F(DriveMapTest, MtoolsFilesMapTheDrivesWhenNoDosdriveVariableIsSet) {
+    for (const char* card : {"sys-a", "sys-e", "user-e", "user-f", "own-g", "second-h"})
+        if (mounted_card(card).empty())
+            GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string home = make_directory("home");
     write_file(dir / "mtools.conf",
                "# system file\n"
-               "drive a: file=\"" + make_directory("sys-a") + "\" exclusive\n"
-               "drive e: file=\"" + make_directory("sys-e") + "\"\n");
-    write_file(home + "/.mtoolsrc", "drive e: file=\"" + make_directory("user-e") + "\"\n"
-                                    "drive f: file=\"" + make_directory("user-f") + "\"\n");
-    write_file(dir / "own.rc", "drive G: file=\"" + make_directory("own-g") + "\" offset=0\n"
+               "drive a: file=\"" + dir / "sys-a" + "\" exclusive\n"
+               "drive e: file=\"" + dir / "sys-e" + "\"\n");
+    write_file(home + "/.mtoolsrc", "drive e: file=\"" + dir / "user-e" + "\"\n"
+                                    "drive f: file=\"" + dir / "user-f" + "\"\n");
+    write_file(dir / "own.rc", "drive G: file=\"" + dir / "own-g" + "\" offset=0\n"
                                "drive h: file=\"" + dir / "missing" + "\"\n"
-                               "drive h: file=\"" + make_directory("second-h") + "\"\n");
-    DriveMap map = build({"HOME=" + home, "MTOOLSRC=" + dir / "own.rc", "dosdrive_e=/ignored"});
+                               "drive h: file=\"" + dir / "second-h" + "\"\n");
+    const std::vector<std::string> environment = {"HOME=" + home, "MTOOLSRC=" + dir / "own.rc",
+                                                  "dosdrive_e=/ignored"};
     const std::pair<int, std::string> expected[] = {
         {A, "sys-a"}, {E, "user-e"}, {F, "user-f"}, {G, "own-g"}, {H, "second-h"}};
     for (const auto& [drive, directory] : expected) {
         SCOPED_TRACE(directory);
+        DriveMap map = build(environment, drive);
         ASSERT_TRUE(map.drives[drive]);
         EXPECT_TRUE(make_data_file(*map.drives[drive]).ok());
         EXPECT_TRUE(exists(dir / directory + "/DATA.FIL"));
+        EXPECT_TRUE(map.notices.empty());
     }
     EXPECT_FALSE(exists(dir / "sys-e/DATA.FIL"));
-    int mapped = 0;
-    for (const auto& drive : map.drives)
-        mapped += drive ? 1 : 0;
-    EXPECT_EQ(mapped, 5);
-    EXPECT_TRUE(map.notices.empty());
+    EXPECT_FALSE(build(environment, 'B' - 'A').drives['B' - 'A']);
 }
 
 TEST_F(DriveMapTest, NoConfigurationAtAllMapsNoDrive) {
-    DriveMap map = build({"HOME=" + dir / "nobody"});
-    for (const auto& drive : map.drives)
-        EXPECT_FALSE(drive);
+    for (int drive = 0; drive < 26; ++drive)
+        EXPECT_FALSE(build({"HOME=" + dir / "nobody"}, drive).drives[drive]);
+}
+
+// $MTOOLSRC naming an endless device, a FIFO that no one writes or a file
+// too large to be a configuration: the run neither hangs nor fills memory;
+// the file is passed over with a notice and ~/.mtoolsrc still maps E:.
+TEST_F(DriveMapTest, AnMtoolsFileThatIsNoConfigurationIsPassedOver) {
+    const std::string home = make_directory("home");
+    const std::string card = dir / "card.img";
+    write_file(home + "/.mtoolsrc", "drive e: file=\"" + card + "\"\n");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
+    const std::string other = "drive e: file=\"" + dir / "other.img" + "\"\n";
+    write_file(dir / "large.rc", other + std::string(2 << 20, '#'));
+    for (const std::string& rc : {std::string("/dev/zero"), dir / "fifo", dir / "large.rc"}) {
+        SCOPED_TRACE(rc);
+        DriveMap map = build({"HOME=" + home, "MTOOLSRC=" + rc});
+        ASSERT_TRUE(map.drives[E]);
+        ASSERT_EQ(map.notices.size(), 2u);
+        EXPECT_EQ(map.notices[0].text.rfind(rc + " is ", 0), 0u) << map.notices[0].text;
+        EXPECT_EQ(map.notices[1].text, "E: " + card + ": No such file or directory (no card in the drive)");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "scratch.h"
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -30,18 +29,6 @@ std::string read_file(const std::string& path) {
 bool exists(const std::string& path) {
     struct stat status;
     return lstat(path.c_str(), &status) == 0;
-}
-
-std::unique_ptr<TmpfsMount> TmpfsMount::mount(const std::string& directory, const std::string& options) {
-    if (::mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-        return nullptr;
-    return std::unique_ptr<TmpfsMount>(new TmpfsMount(directory));
-}
-
-TmpfsMount::~TmpfsMount() { umount2(directory_.c_str(), MNT_DETACH); }
-
-bool TmpfsMount::remount_read_only() {
-    return ::mount(nullptr, directory_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
 bool run(const std::string& command) { return support::shell(command + " >/dev/null").status == 0; }

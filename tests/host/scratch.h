@@ -2,36 +2,21 @@
 // Host fixtures for the tests: a scratch directory, files in it, and small
 // tmpfs mounts where the host lets the test mount (root).
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace pc::host::test {
 
 using support::ScratchDir;
+using support::TmpfsMount;
 
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);  // without following a symlink
-
-// A tmpfs mounted on `directory` for the test's life; empty when mounting
-// is not allowed here, and the test is then skipped.
-class TmpfsMount {
-public:
-    static std::unique_ptr<TmpfsMount> mount(const std::string& directory, const std::string& options);
-    ~TmpfsMount();
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool remount_read_only();
-
-private:
-    explicit TmpfsMount(std::string directory) : directory_(std::move(directory)) {}
-    std::string directory_;
-};
 
 // Runs a shell command, its output dropped; true when it exits with 0.
 bool run(const std::string& command);

@@ -1,0 +1,76 @@
+// Configuration files as the host reads them: a regular file of at most
+// 1 MiB, whatever else is named there refused without reading it.
+
+#include "pc/host/config_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+#include "tests/support/case_name.h"
+
+namespace pc::host {
+namespace {
+
+const std::string kind = "an mtools configuration file";
+
+TEST(ConfigFile, ARegularFileUpToTheLimitIsRead) {
+    test::ScratchDir dir;
+    const std::string text = "drive e: file=\"/dev/sdb1\"\n";
+    test::write_file(dir / "small", text);
+    test::write_file(dir / "at-limit", text + std::string(config_file_limit - text.size(), '#'));
+    EXPECT_EQ(read_config_file(dir / "small", kind).text, text);
+    const ConfigFile at_limit = read_config_file(dir / "at-limit", kind);
+    ASSERT_TRUE(at_limit.text);
+    EXPECT_EQ(at_limit.text->size(), config_file_limit);
+    EXPECT_EQ(at_limit.notice, "");
+}
+
+TEST(ConfigFile, AMissingFileIsNoneWithoutANotice) {
+    test::ScratchDir dir;
+    const ConfigFile missing = read_config_file(dir / "missing", kind);
+    EXPECT_FALSE(missing.text);
+    EXPECT_EQ(missing.notice, "");
+}
+
+struct RefusedCase {
+    const char* what;
+    std::string (*make)(const test::ScratchDir& dir);  // the path to read
+    const char* why;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.what; }
+
+const RefusedCase refused_cases[] = {
+    {"a file one byte over the limit",
+     [](const test::ScratchDir& dir) {
+         test::write_file(dir / "large", std::string(config_file_limit + 1, '#'));
+         return dir / "large";
+     },
+     "is larger than 1 MiB"},
+    {"an endless device", [](const test::ScratchDir&) { return std::string("/dev/zero"); }, "is not a regular file"},
+    {"a FIFO without a writer",
+     [](const test::ScratchDir& dir) {
+         mkfifo((dir / "fifo").c_str(), 0666);
+         return dir / "fifo";
+     },
+     "is not a regular file"},
+    {"a directory", [](const test::ScratchDir& dir) { return dir.path(); }, "is not a regular file"},
+};
+
+class RefusedConfigFile : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedConfigFile, IsNotReadAndGetsANotice) {
+    test::ScratchDir dir;
+    const std::string path = GetParam().make(dir);
+    const ConfigFile file = read_config_file(path, kind);
+    EXPECT_FALSE(file.text);
+    EXPECT_EQ(file.notice, path + " " + GetParam().why + ": ignored as an mtools configuration file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedConfigFile, ::testing::ValuesIn(refused_cases),
+                         support::CaseName());
+
+}  // namespace
+}  // namespace pc::host
