@@ -17,25 +17,12 @@
 #include "tests/e2e/run_program.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/tmpfs_mount.h"
+#include "tests/support/card_medium.h"
 #include "tests/support/case_name.h"
 
 namespace {
 
-enum class Medium { ImageFile, BlockDevice, MountedDirectory };
-
-std::string name_of(Medium medium) {
-    switch (medium) {
-    case Medium::ImageFile:
-        return "ImageFile";
-    case Medium::BlockDevice:
-        return "BlockDevice";
-    case Medium::MountedDirectory:
-        break;
-    }
-    return "MountedDirectory";
-}
-
-void PrintTo(Medium medium, std::ostream* out) { *out << name_of(medium); }
+using support::Medium;
 
 // A card of 2 MiB: a FAT12 image (alone or behind a loop device) or a
 // mounted tmpfs, with one file on it besides DATA.FIL.

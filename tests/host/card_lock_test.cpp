@@ -14,6 +14,7 @@
 #include "pc/host/owned_fd.h"
 #include "scratch.h"
 #include "tests/support/loop_device.h"
+#include "tests/support/card_medium.h"
 #include "tests/support/case_name.h"
 
 namespace pc::host {
@@ -21,21 +22,7 @@ namespace {
 
 constexpr int E = 4;
 
-enum class Medium { ImageFile, BlockDevice, MountedDirectory };
-
-std::string name_of(Medium medium) {
-    switch (medium) {
-    case Medium::ImageFile:
-        return "ImageFile";
-    case Medium::BlockDevice:
-        return "BlockDevice";
-    case Medium::MountedDirectory:
-        break;
-    }
-    return "MountedDirectory";
-}
-
-void PrintTo(Medium medium, std::ostream* out) { *out << name_of(medium); }
+using support::Medium;
 
 // Locks `path` as another run would; a descriptor that holds no lock when
 // the lock is taken already.
