@@ -146,6 +146,9 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);
+    // The end of the run: whatever a drive still holds back (after a close
+    // that failed) is made durable too; the closes of a good run synced all.
+    dos.disk_reset();
     if (display)
         display->view->finish();
     if (redirected_output)
