@@ -15,6 +15,7 @@
 #include "pc/host/coarse_clock.h"
 #include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
+#include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"
 #include "pc/host/screen_geometry.h"
 #include "pc/host/standard_output.h"
@@ -97,9 +98,8 @@ struct Display {
     std::optional<TerminalView> view;
 };
 
-}  // namespace
-
-int run(int argc, char** argv, void (*program)(Machine&)) {
+// The run from start-up to the end, with everything put back at its return.
+int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
     BreakKeysIgnored break_keys;
     const std::optional<Terminal> terminal = Terminal::of_program();
     std::optional<TerminalSession> session;
@@ -143,6 +143,7 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     setup.standard_input = &input;
     setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
     setup.keyboard = keyboard.get();
+    setup.ending_requested = [] { return ending_signal() != 0; };
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);
@@ -153,6 +154,15 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
         display->view->finish();
     if (redirected_output)
         redirected_output->flush();
+    return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, void (*program)(Machine&)) {
+    EndingSignals ending_signals;
+    const int status = run_at_the_terminal(argc, argv, program);
+    ending_signals.end_by_received_signal();
     return status;
 }
 
