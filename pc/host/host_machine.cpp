@@ -98,6 +98,16 @@ struct Display {
     std::optional<TerminalView> view;
 };
 
+// The end of the run: whatever a drive still holds back (after a close
+// that failed) is made durable too; the closes of a good run synced all.
+// The program's failures are over, so nobody is left to hear of one here.
+void sync_drives(const Dos& dos) {
+    for (int index = 0; index < 26; ++index) {
+        if (Drive* drive = dos.drive(index))
+            (void)drive->flush();
+    }
+}
+
 // The run from start-up to the end, with everything put back at its return.
 int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
     BreakKeysIgnored break_keys;
@@ -147,9 +157,7 @@ int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);
-    // The end of the run: whatever a drive still holds back (after a close
-    // that failed) is made durable too; the closes of a good run synced all.
-    dos.disk_reset();
+    sync_drives(dos);
     if (display)
         display->view->finish();
     if (redirected_output)
