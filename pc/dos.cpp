@@ -338,6 +338,8 @@ DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
                 return unexpected(cut.error());
             return 0u;
         }
+        if (setup_.ending_requested && setup_.ending_requested())
+            return 0u;
         return entry->file->write(entry->position, data);
     }, static_cast<uint32_t>(data.size()));
     if (!result)

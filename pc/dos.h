@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,6 +55,10 @@ struct DosSetup {
     Keyboard* keyboard = nullptr;
     RequestMonitor* monitor = nullptr;
     bool break_checking = false;
+    // Whether the run has been asked to end (the host's SIGTERM). From then
+    // on a write of data to a file answers as a full medium would: it takes
+    // nothing, so that a program's own "disk full" end closes the file.
+    std::function<bool()> ending_requested;
 };
 
 class Dos {

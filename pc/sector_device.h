@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace pc {
 
@@ -16,6 +17,13 @@ inline constexpr uint32_t sector_size = 512;
 inline bool whole_sectors_within(uint64_t count, uint64_t first, size_t bytes) {
     return bytes % sector_size == 0 && first <= count && bytes / sector_size <= count - first;
 }
+
+// Sectors first to first + count - 1.
+struct SectorRun {
+    uint64_t first = 0;
+    uint64_t count = 0;
+    bool operator==(const SectorRun&) const = default;
+};
 
 enum class SectorStatus : uint8_t {
     Ok,
@@ -35,6 +43,10 @@ public:
     // Hand writes that a device holds back to the medium, and report how
     // they went; nothing to do for a device that writes at once.
     virtual SectorStatus flush() { return SectorStatus::Ok; }
+    // The writes that were answered Ok, held back, and then lost on their
+    // way to the medium (their failure was the answer of a later request),
+    // since the device was opened; none for a device that writes at once.
+    virtual std::vector<SectorRun> lost_writes() const { return {}; }
     // Make written sectors durable (fsync for files and devices); flushes first.
     virtual SectorStatus sync() = 0;
 };

@@ -26,6 +26,7 @@ public:
     SectorStatus read(uint64_t first, std::span<uint8_t> data) override { return device_.read(first, data); }
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override { return device_.write(first, data); }
     SectorStatus flush() override { return device_.flush(); }
+    std::vector<SectorRun> lost_writes() const override { return device_.lost_writes(); }
     SectorStatus sync() override { return device_.sync(); }
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "pc/fat/device_status.h"
@@ -27,6 +29,7 @@ FatFile::FatFile(std::shared_ptr<Volume> volume, DosClock clock, const FoundEntr
       place_(found.place),
       entry_(found.entry),
       size_(found.entry.file_size.get()),
+      durable_size_(size_),
       first_cluster_(found.entry.first_cluster()),
       chain_(chain) {}
 
@@ -197,6 +200,7 @@ IoStatus FatFile::shrink(uint32_t length) {
                                                 volume.geometry().cluster_bytes());
     if (keep >= chain_.length) {
         size_ = length;
+        durable_size_ = std::min(durable_size_, length);
         modified_ = true;
         return Done{};
     }
@@ -230,6 +234,7 @@ IoStatus FatFile::shrink(uint32_t length) {
         first_cluster_ = old_first;
         return recorded;
     }
+    durable_size_ = std::min(durable_size_, length);
     chain_ = ChainExtent{keep, last};
     if (cursor_.index >= keep)
         cursor_ = Cursor{};
@@ -270,15 +275,63 @@ IoStatus FatFile::record_entry() {
     return Done{};
 }
 
+IoResult<uint32_t> FatFile::length_before_lost_writes() {
+    const std::vector<SectorRun> lost = volume_->io().lost_writes();
+    if (lost.empty())
+        return size_;
+    const Geometry& g = volume_->geometry();
+    const uint64_t clusters = (uint64_t{size_} + g.cluster_bytes() - 1) / g.cluster_bytes();
+    for (uint32_t index = 0; index < clusters; ++index) {
+        IoResult<uint32_t> cluster = cluster_at(index);
+        if (!cluster)
+            return unexpected(cluster.error());
+        const uint64_t first = g.cluster_sector(*cluster);
+        const uint64_t end = first + g.sectors_per_cluster;
+        std::optional<uint64_t> first_lost;
+        for (const SectorRun& run : lost) {
+            if (run.first < end && first < run.first + run.count)
+                first_lost = std::min(first_lost.value_or(end), std::max(run.first, first));
+        }
+        if (first_lost)
+            return static_cast<uint32_t>(
+                std::min<uint64_t>(size_, uint64_t{index} * g.cluster_bytes() + (*first_lost - first) * 512));
+    }
+    return size_;
+}
+
+IoStatus FatFile::land_data() {
+    const IoStatus sent = volume_->io().flush();
+    IoResult<uint32_t> reached = length_before_lost_writes();
+    if (!reached)
+        return sent ? unexpected(reached.error()) : sent;
+    if (*reached < size_) {
+        if (IoStatus cut = shrink(*reached); !cut)
+            return sent ? cut : sent;
+    }
+    const IoStatus synced = volume_->io().sync();
+    if (synced)
+        durable_size_ = size_;
+    else if (durable_size_ < size_)
+        (void)shrink(durable_size_);
+    return sent ? synced : sent;
+}
+
 IoStatus FatFile::close() {
+    if (modified_) {
+        if (IoStatus writable = volume_->io().require_writable(); !writable)
+            return writable;
+    }
+    const IoStatus landed = land_data();
+    // A length that could not be brought back to what the medium holds is
+    // not recorded.
+    if (!landed && size_ > durable_size_)
+        return landed;
     // The FAT goes out at every close: a create may have freed a chain.
-    if (!modified_)
-        return volume_->flush_metadata();
-    if (IoStatus writable = volume_->io().require_writable(); !writable)
-        return writable;
-    if (IoStatus flushed = volume_->flush_metadata(); !flushed)
-        return flushed;
-    return record_entry();
+    IoStatus recorded = volume_->flush_metadata();
+    if (recorded && modified_)
+        recorded = record_entry();
+    const IoStatus synced = recorded ? volume_->io().sync() : recorded;
+    return landed ? synced : landed;
 }
 
 }  // namespace pc::fat

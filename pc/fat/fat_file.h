@@ -7,6 +7,11 @@
 // power loss thus leaves only lost clusters or a short size for a checker
 // to repair. A file stops at the last whole cluster below 4 GiB: a write
 // past it comes back short, as on a full volume.
+//
+// The close makes the data durable before it records the length, and the
+// entry and the FAT after it; data that did not reach the medium (a held
+// run that the device lost, a sync that failed) is cut off the file first,
+// so that its length never claims what the medium does not hold.
 
 #include <cstdint>
 #include <memory>
@@ -44,12 +49,17 @@ private:
     IoStatus shrink(uint32_t length);
     // Writes the directory entry as the file stands now.
     IoStatus record_entry();
+    // Sends the data out and syncs it, cutting off what the medium lost.
+    IoStatus land_data();
+    // The length up to the file's first byte that the device lost.
+    IoResult<uint32_t> length_before_lost_writes();
 
     std::shared_ptr<Volume> volume_;
     DosClock clock_;
     EntryPlace place_;
     DirEntry entry_;
     uint32_t size_;
+    uint32_t durable_size_;  // the length whose data is known to be on the medium
     uint32_t first_cluster_;
     ChainExtent chain_;
     Cursor cursor_;

@@ -1,5 +1,7 @@
 #include "pc/fat/volume_io.h"
 
+#include <algorithm>
+
 #include "pc/fat/device_status.h"
 
 namespace pc::fat {
@@ -23,6 +25,7 @@ IoStatus VolumeIo::write(uint32_t sector, std::span<const uint8_t> data) {
         return unexpected(IoError::device_error(DeviceError::SectorNotFound));
     if (IoStatus writable = require_writable(); !writable)
         return writable;
+    written_since_sync_ = true;
     const SectorStatus status = device_->write(start_ + sector, data);
     if (status != SectorStatus::Ok)
         return unexpected(write_failure(status));
@@ -45,12 +48,24 @@ IoStatus VolumeIo::flush() {
 }
 
 IoStatus VolumeIo::sync() {
-    if (device_->read_only())
+    if (device_->read_only() || !written_since_sync_)
         return Done{};
     const SectorStatus status = device_->sync();
     if (status != SectorStatus::Ok)
         return unexpected(write_failure(status));
+    written_since_sync_ = false;
     return Done{};
+}
+
+std::vector<SectorRun> VolumeIo::lost_writes() const {
+    std::vector<SectorRun> lost;
+    for (const SectorRun& run : device_->lost_writes()) {
+        const uint64_t from = std::max(run.first, start_);
+        const uint64_t to = std::min(run.first + run.count, start_ + sector_count_);
+        if (from < to)
+            lost.push_back({from - start_, to - from});
+    }
+    return lost;
 }
 
 }  // namespace pc::fat

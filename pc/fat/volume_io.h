@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "pc/io_error.h"
 #include "pc/sector_device.h"
@@ -23,7 +24,12 @@ public:
     bool read_only() const { return device_->read_only(); }
     // What the device holds back goes out (see SectorDevice::flush).
     IoStatus flush();
+    // Makes what was written since the last sync durable; nothing to do
+    // when nothing was.
     IoStatus sync();
+    // The sectors of the volume that the device lost after answering their
+    // writes (see SectorDevice::lost_writes).
+    std::vector<SectorRun> lost_writes() const;
 
 private:
     bool inside(uint32_t sector, size_t bytes) const;
@@ -31,6 +37,7 @@ private:
     std::shared_ptr<SectorDevice> device_;
     uint64_t start_;
     uint32_t sector_count_;
+    bool written_since_sync_ = false;
 };
 
 }  // namespace pc::fat

@@ -3,11 +3,12 @@
 // file: the bytes written gather in a small buffer and go to the file when
 // it is full, when the first byte waiting has waited 50 ms (looked at on
 // each write; there is no timer), at flush() (the host calls it before a
-// key is read and at the end of the run), at destruction, and when SIGTERM
-// or SIGHUP ends the run. A run killed outright (SIGKILL) thus loses at
-// most the last fraction of a second of its text, as DOS's own buffers
-// would. A failure of a deferred write loses those bytes, nothing more:
-// each write accepts all its bytes.
+// key is read and at the end of the run), at destruction, and at once when
+// an ending signal (SIGTERM, SIGHUP) comes, from its handler (see
+// ending_signals.h). A run killed outright (SIGKILL) thus loses at most
+// the last fraction of a second of its text, as DOS's own buffers would.
+// A failure of a deferred write loses those bytes, nothing more: each
+// write accepts all its bytes.
 
 #include <array>
 #include <chrono>
@@ -15,7 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"
 #include "pc/std_stream.h"
 
@@ -27,8 +30,7 @@ public:
     static constexpr size_t buffer_bytes = 64 * 1024;
     static constexpr std::chrono::milliseconds longest_wait{50};
 
-    // One at a time: it takes over SIGTERM and SIGHUP (unless they are
-    // ignored) and hands them on to whoever had them.
+    // One at a time: the ending signals' handler writes out what waits.
     BufferedFileStream(int fd, uint16_t info, Clock clock = std::chrono::steady_clock::now);
     ~BufferedFileStream() override;
     BufferedFileStream(const BufferedFileStream&) = delete;
@@ -42,9 +44,13 @@ private:
     FdStream file_;
     Clock clock_;
     std::array<uint8_t, buffer_bytes> buffer_{};
-    // Bytes of buffer_ that wait; the signal handler reads it.
+    // Bytes of buffer_ that wait, of which the first rescued_ went out from
+    // the signal handler. The handler reads waiting_ and moves rescued_ on;
+    // the stream sets rescued_ back only with the ending signals held.
     volatile sig_atomic_t waiting_ = 0;
+    volatile sig_atomic_t rescued_ = 0;
     std::chrono::steady_clock::time_point first_waiting_since_{};
+    std::optional<EndingAction> rescue_;
 };
 
 }  // namespace pc::host

@@ -14,6 +14,7 @@
 #include "pc/host/coarse_clock.h"
 #include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
+#include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"
 #include "pc/host/notice_text.h"
 #include "pc/host/screen_geometry.h"
@@ -97,11 +98,18 @@ struct Display {
     std::optional<TerminalView> view;
 };
 
-}  // namespace
+// The end of the run: whatever a drive still holds back (after a close
+// that failed) is made durable too; the closes of a good run synced all.
+// The program's failures are over, so nobody is left to hear of one here.
+void sync_drives(const Dos& dos) {
+    for (int index = 0; index < 26; ++index) {
+        if (Drive* drive = dos.drive(index))
+            (void)drive->flush();
+    }
+}
 
-int run(int argc, char** argv, void (*program)(Machine&)) {
-    if (!open_closed_standard_handles())
-        return device_io_error;
+// The run from start-up to the end, with everything put back at its return.
+int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
     BreakKeysIgnored break_keys;
     const std::optional<Terminal> terminal = Terminal::of_program();
     std::optional<TerminalSession> session;
@@ -147,13 +155,26 @@ int run(int argc, char** argv, void (*program)(Machine&)) {
     setup.standard_input = &input;
     setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
     setup.keyboard = keyboard.get();
+    setup.ending_requested = [] { return ending_signal() != 0; };
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);
+    sync_drives(dos);
     if (display)
         display->view->finish();
     if (redirected_output)
         redirected_output->flush();
+    return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, void (*program)(Machine&)) {
+    if (!open_closed_standard_handles())
+        return device_io_error;
+    EndingSignals ending_signals;
+    const int status = run_at_the_terminal(argc, argv, program);
+    ending_signals.end_by_received_signal();
     return status;
 }
 

@@ -7,7 +7,8 @@
 namespace pc::host {
 
 // Runs `program` as a DOS program would run from this command line; the
-// process's exit status.
+// process's exit status. A run that an ending signal (SIGTERM, SIGHUP)
+// winds down ends the process by that signal instead.
 int run(int argc, char** argv, void (*program)(Machine&));
 
 }  // namespace pc::host

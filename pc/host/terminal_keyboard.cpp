@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pc/host/ending_signals.h"
 #include "pc/host/key_sequence.h"
 #include "pc/host/terminal.h"
 
@@ -50,8 +51,10 @@ uint8_t TerminalKeyboard::read_key() {
         tcsetattr(fd_, TCSANOW, &raw);
     }
     std::vector<uint8_t> key;
-    if (std::optional<uint8_t> first = read_byte(fd_))
-        key.push_back(*first);
+    if (wait_for_input_unless_ending(fd_)) {
+        if (std::optional<uint8_t> first = read_byte(fd_))
+            key.push_back(*first);
+    }
     // The rest of a sequence follows at once; a lone ESC is followed by nothing.
     while (!key.empty() && !key_length(key) && byte_within(fd_, sequence_gap)) {
         const std::optional<uint8_t> next = read_byte(fd_);
@@ -65,7 +68,7 @@ uint8_t TerminalKeyboard::read_key() {
 }
 
 uint8_t StreamKeyboard::read_key() {
-    const std::optional<uint8_t> byte = read_byte(fd_);
+    const std::optional<uint8_t> byte = wait_for_input_unless_ending(fd_) ? read_byte(fd_) : std::nullopt;
     return byte ? *byte : carriage_return;
 }
 

@@ -20,7 +20,8 @@ public:
     TerminalKeyboard(int fd, std::function<void()> before_wait) : fd_(fd), before_wait_(std::move(before_wait)) {}
 
     void discard_waiting() override;
-    // The key's first byte; CR when the terminal has hung up.
+    // The key's first byte; CR when the terminal has hung up or an ending
+    // signal ends the wait.
     uint8_t read_key() override;
 
 private:
@@ -28,7 +29,8 @@ private:
     std::function<void()> before_wait_;
 };
 
-// Standard input that is not a terminal: one byte, CR at its end.
+// Standard input that is not a terminal: one byte, CR at its end or when
+// an ending signal ends the wait.
 class StreamKeyboard final : public Keyboard {
 public:
     explicit StreamKeyboard(int fd) : fd_(fd) {}

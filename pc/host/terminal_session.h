@@ -1,14 +1,14 @@
 #pragma once
 // The terminal for the length of one run: quiet while the program runs
-// (see quiet_modes), and given back to its user at every end, also when a
-// signal ends the run (SIGTERM, SIGHUP): the handler restores the modes,
-// resets what the screen view may have left (scroll region, rendition,
-// hidden cursor) and raises the signal again with the user's disposition.
+// (see quiet_modes), and given back to its user at every end. When an
+// ending signal comes (SIGTERM, SIGHUP), the modes go back at once, from
+// the signal's handler (see ending_signals.h); the screen view puts the
+// rest right (rendition, cursor) when the run winds down.
 
-#include <csignal>
 #include <optional>
 #include <termios.h>
 
+#include "pc/host/ending_signals.h"
 #include "pc/host/terminal.h"
 
 namespace pc::host {
@@ -16,7 +16,7 @@ namespace pc::host {
 class TerminalSession {
 public:
     // Leaves the modes alone when the run is not in the terminal's
-    // foreground: changing them would stop the job.
+    // foreground: changing them would stop the job. One at a time.
     explicit TerminalSession(const Terminal& terminal);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
@@ -24,15 +24,10 @@ public:
 
     bool modes_changed() const { return user_modes_.has_value(); }
 
-    // The screen view's part: that it has written to the screen, and when a
-    // frame (which may set a scroll region) is being written.
-    static void screen_written();
-    static void frame_begins();
-    static void frame_ends();
-
 private:
     const Terminal& terminal_;
     std::optional<termios> user_modes_;
+    std::optional<EndingAction> give_modes_back_;
 };
 
 }  // namespace pc::host

@@ -13,8 +13,7 @@ public:
     virtual void write(std::string_view frame) = 0;
 };
 
-// A terminal behind a file descriptor; the terminal session learns when a
-// frame is under way, so that a signal in the middle can undo it.
+// A terminal behind a file descriptor.
 class FdTerminalSink final : public TerminalSink {
 public:
     explicit FdTerminalSink(int fd) : fd_(fd) {}

@@ -16,6 +16,8 @@ SectorStatus WriteBehindDevice::send_run() {
     if (run_.empty())
         return SectorStatus::Ok;
     const SectorStatus status = below_->write(run_first_, run_);
+    if (status != SectorStatus::Ok)
+        lost_.push_back({run_first_, run_.size() / sector_size});
     run_.clear();
     return status;
 }

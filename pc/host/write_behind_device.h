@@ -9,7 +9,8 @@
 // (the file's data, then the FAT, then its directory entry). The run also
 // goes out before a read that overlaps it, at flush() and sync(), and at
 // destruction. A failure of the run is the answer of the request that sent
-// it out; its sectors are then lost, as those of a failed write are.
+// it out; its sectors are then lost, as those of a failed write are, and
+// lost_writes() tells which they were.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@ public:
     SectorStatus read(uint64_t first, std::span<uint8_t> data) override;
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override;
     SectorStatus flush() override;
+    std::vector<SectorRun> lost_writes() const override { return lost_; }
     SectorStatus sync() override;
 
 private:
@@ -44,6 +46,7 @@ private:
     size_t run_bytes_;
     uint64_t run_first_ = 0;
     std::vector<uint8_t> run_;  // the sectors from run_first_ on, not yet below
+    std::vector<SectorRun> lost_;
 };
 
 }  // namespace pc::host

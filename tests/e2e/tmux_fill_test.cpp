@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "pc/host/write_behind_device.h"
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
@@ -110,6 +113,58 @@ TEST_F(FillInTmux, BreakKeysDuringTheFillDoNotStopItAndLeaveNothingOnTheScreen) 
     EXPECT_EQ(file_size(image, "DATA.FIL"), free_before);
     expect_screen(pane, filled_screen(5, free_before / block));
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
+}
+
+// SIGTERM or SIGHUP while the fill writes to the console: the fill is
+// stopped in the middle of its data, the signal sent, the fill let go on.
+// It ends by the signal with its file closed at the blocks it counted; the
+// terminal has its modes back and shows the cursor, and the screen the
+// progress line as a card full there leaves it. (The shell then tells of
+// the signal after the line.)
+TEST_F(FillInTmux, AnEndingSignalClosesTheFileAndGivesTheTerminalBack) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const ScratchDir run_dir;
+        const std::string image = run_dir / "card.img";
+        make_image(image, "-F 16 -s 4", 16 * 1024);
+        const long full = writes_of_a_fill(image) > 0 ? file_size(scratch / "copy.img", "DATA.FIL") : -1;
+        ASSERT_GT(full, 0);
+        const long middle_run = full / static_cast<long>(pc::host::WriteBehindDevice::default_run_bytes) / 2;
+
+        support::WriteStop stop{image, middle_run, false, ""};
+        PaneScript script = fill(image, 5);
+        for (const std::string& variable : stop.environment()) {
+            const size_t equals = variable.find('=');
+            script.environment += support::concat(" ", variable.substr(0, equals + 1), shell_quoted(variable.substr(equals + 1)));
+        }
+        TmuxPane pane(run_dir, columns, rows, script);
+        ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));
+        const pid_t pid = *pane.program_pid();
+        ASSERT_TRUE(support::wait_until_stopped(pid)) << "the fill did not reach its middle";
+        ASSERT_EQ(kill(pid, signal), 0);
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+
+        ASSERT_TRUE(pane.wait_for_end());
+        EXPECT_EQ(pane.exit_status(), 128 + signal);
+        EXPECT_EQ(pane.modes_after(), pane.modes_before());
+        const long size = file_size(image, "DATA.FIL");
+        EXPECT_GT(size, 0);
+        EXPECT_LT(size, full);
+        EXPECT_EQ(check_volume(image).status, 0);
+        const ExpectedScreen expected = filled_screen(5, size / block);
+        // The progress line stands above the cursor, which the end put on the next row.
+        const size_t progress_row = static_cast<size_t>(expected.cursor_row()) - 2;
+        const std::string& progress = expected.rows()[progress_row];
+        const std::string line = progress.substr(0, progress.find_last_not_of(' ') + 2);
+        const auto drawn = [&](const PaneCapture& capture) {
+            return capture.cursor_visible && capture.rows.size() > progress_row &&
+                   capture.rows[progress_row].rfind(line, 0) == 0;
+        };
+        const PaneCapture shown = pane.settled(drawn);
+        ASSERT_TRUE(drawn(shown)) << "row " << progress_row + 1 << ": " << shown.rows.at(progress_row);
+        EXPECT_EQ(std::vector<std::string>(shown.rows.begin(), shown.rows.begin() + static_cast<long>(progress_row)),
+                  std::vector<std::string>(expected.rows().begin(), expected.rows().begin() + static_cast<long>(progress_row)));
+    }
 }
 
 }  // namespace

@@ -125,8 +125,12 @@ bool TmuxPane::wait_for_end() const {
 
 bool TmuxPane::program_reads_input() const {
     const std::optional<int> pid = program_pid();
-    // read(2) is system call 0, and its first argument the descriptor.
-    return pid && contents("/proc/" + std::to_string(*pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
+    if (!pid)
+        return false;
+    // read(2) is system call 0, and its first argument the descriptor; the
+    // programs wait for a key in ppoll(2), system call 271, and nowhere else.
+    const std::string call = contents("/proc/" + std::to_string(*pid) + "/syscall");
+    return call.rfind("0 0x0 ", 0) == 0 || call.rfind("271 ", 0) == 0;
 }
 
 std::string TmuxPane::modes_before() const { return contents(file("modes_before")); }

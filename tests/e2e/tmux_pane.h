@@ -59,7 +59,8 @@ public:
     std::optional<int> program_pid() const;
     std::optional<int> exit_status() const;  // once the program has ended
     bool wait_for_end() const;
-    // Whether the program sits in a read of its standard input.
+    // Whether the program sits in a read of its standard input, or in its
+    // wait for a key.
     bool program_reads_input() const;
     std::string modes_before() const;
     std::string modes_after() const;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <regex>
@@ -126,14 +127,38 @@ TEST_F(ReportInTmux, OnTheLastRowTheWholeScreenScrolls) {
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 
+// An ending signal ends the wait as a key would, and then the run, by
+// that signal; the shell tells of it below the prompt's line end.
 TEST_F(ReportInTmux, ASignalThatEndsTheWaitGivesTheTerminalBack) {
-    TmuxPane pane(scratch, columns, rows, unmapped_drive("sramprep", ""));
-    ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
-    ASSERT_EQ(kill(*pane.program_pid(), SIGTERM), 0);
-    ASSERT_TRUE(pane.wait_for_end());
-    EXPECT_EQ(pane.exit_status(), 128 + SIGTERM);
-    EXPECT_EQ(pane.modes_after(), pane.modes_before());
-    EXPECT_TRUE(pane.settled([](const PaneCapture& capture) { return capture.cursor_visible; }).cursor_visible);
+    struct Case {
+        const char* program;
+        const char* module;
+        int signal;
+    };
+    for (const Case c : {Case{"sramprep", "SRAMPREP", SIGTERM}, Case{"hardprep", "HARDPREP", SIGHUP}}) {
+        SCOPED_TRACE(c.program);
+        const ScratchDir pane_dir;
+        TmuxPane pane(pane_dir, columns, rows, unmapped_drive(c.program, TmuxPane::rows_above(3)));
+        ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
+        ASSERT_EQ(kill(*pane.program_pid(), c.signal), 0);
+        ASSERT_TRUE(pane.wait_for_end());
+        EXPECT_EQ(pane.exit_status(), 128 + c.signal);
+        EXPECT_EQ(pane.modes_after(), pane.modes_before());
+
+        const auto after_prompt = [](const std::string& report) {
+            ExpectedScreen expected(columns, rows);
+            expected.rows_above(3);
+            expected.teletype("\r\n" + report + "\r\n\r\n" + prompt + "\r\n");
+            return expected;
+        };
+        const auto shown_so_far = [&](const PaneCapture& capture) {
+            const ExpectedScreen expected = after_prompt(report_line(capture.rows, c.module));
+            const auto end = static_cast<long>(expected.cursor_row()) - 1;
+            return capture.cursor_visible && capture.rows.size() == expected.rows().size() &&
+                   std::equal(capture.rows.begin(), capture.rows.begin() + end, expected.rows().begin());
+        };
+        EXPECT_TRUE(shown_so_far(pane.settled(shown_so_far)));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pc/host/buffered_file_stream.h"
+#include "pc/host/ending_signals.h"
 #include "pc/host/owned_fd.h"
 #include "pc/host/standard_output.h"
 #include "scratch.h"
@@ -115,35 +116,33 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     EXPECT_EQ(test::read_file(path), "<" + rest + "x" + large);
 }
 
-// A run ended by SIGTERM still leaves its text in the file; the signal
-// then goes on to what had it before: its default action, or the handler
-// installed before the stream (the terminal session's, on the host).
-void exit_seven(int) { ::_exit(7); }
-
-TEST(BufferedFileStream, SigtermWritesWhatWaitsAndGoesOnAsBefore) {
-    for (const bool handler_before : {false, true}) {
-        SCOPED_TRACE(handler_before ? "a handler before" : "the default action");
-        test::ScratchDir dir;
-        const std::string path = dir / "out.txt";
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (handler_before)
-                ::signal(SIGTERM, exit_seven);
-            const int fd = open_for_writing(path);
-            BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
-            (void)stream.write(bytes_of("Writing sector 1  2 "));
-            ::raise(SIGTERM);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (handler_before)
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
-        else
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        EXPECT_EQ(test::read_file(path), "Writing sector 1  2 ");
+// An ending signal puts the text that waits into the file at once, so
+// that a run killed outright while it winds down has left it there; the
+// stream goes on after it, and what follows comes once, in order.
+TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
+    test::ScratchDir dir;
+    const std::string path = dir / "out.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EndingSignals ending;
+        const int fd = open_for_writing(path);
+        BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
+        (void)stream.write(bytes_of("Writing sector 1  2 "));
+        ::raise(SIGTERM);
+        if (test::read_file(path) != "Writing sector 1  2 ")
+            ::_exit(91);
+        (void)stream.write(bytes_of(" 3 "));
+        ::raise(SIGHUP);
+        (void)stream.write(bytes_of(" 4 "));
+        stream.flush();
+        ending.end_by_received_signal();
+        ::_exit(92);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(test::read_file(path), "Writing sector 1  2  3  4 ");
 }
 
 }  // namespace

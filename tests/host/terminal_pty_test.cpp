@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -14,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "pc/host/ending_signals.h"
 #include "pc/host/owned_fd.h"
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keyboard.h"
@@ -24,6 +26,13 @@ namespace pc::host {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether process `pid` waits in ppoll(2), system call 271.
+bool waits_in_ppoll(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    return static_cast<bool>(syscall >> number) && number == "271";
+}
 
 class Pty : public ::testing::Test {
 protected:
@@ -179,43 +188,56 @@ TEST_F(Pty, TheSessionIsQuietAndGivesTheModesBack) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(Pty, ASignalThatEndsTheRunGivesTheTerminalBackFirst) {
+// The modes go back from the handler, in the middle of a key prompt's raw
+// mode, before the run has wound down; the run then goes on to its end,
+// which the signal ends.
+TEST_F(Pty, AnEndingSignalGivesTheModesBackAtOnceAndTheRunGoesOn) {
     for (int signal : {SIGTERM, SIGHUP}) {
         const int status = in_foreground_child([&] {
+            EndingSignals ending;
             std::optional<Terminal> terminal = Terminal::behind(slave_.get());
             if (!terminal)
                 return 91;
-            TerminalSession session(*terminal);
-            TerminalSession::screen_written();
-            TerminalSession::frame_begins();
-            terminal->set_modes(key_modes(*terminal->modes()));
-            raise(signal);
-            return 92;
+            {
+                TerminalSession session(*terminal);
+                terminal->set_modes(key_modes(*terminal->modes()));
+                raise(signal);
+                if (terminal->modes()->c_lflag != user_modes_.c_lflag || ending_signal() != signal)
+                    return 92;
+            }
+            ending.end_by_received_signal();
+            return 93;
         });
-        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signal;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signal << ", status " << status;
         EXPECT_EQ(WTERMSIG(status), signal);
         expect_user_modes();
-        EXPECT_NE(screen_bytes().find("\x18\x1b[r\x1b[0m\x1b[?25h"), std::string::npos)
-            << "scroll region, rendition and cursor put back, signal " << signal;
     }
 }
 
-TEST_F(Pty, AnIgnoredSignalStaysIgnored) {
-    const int status = in_foreground_child([&] {
-        std::optional<Terminal> terminal = Terminal::behind(slave_.get());
-        if (!terminal)
-            return 91;
-        signal(SIGHUP, SIG_IGN);
-        {
-            TerminalSession session(*terminal);
-            raise(SIGHUP);
+// The key prompt's wait ends when an ending signal comes, also one that
+// came before it, and the keyboard puts the modes back as for a key.
+TEST_F(Pty, AnEndingSignalEndsTheKeyPrompt) {
+    for (const bool before_the_wait : {true, false}) {
+        SCOPED_TRACE(before_the_wait ? "a signal before the wait" : "a signal during the wait");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            EndingSignals ending;
+            TerminalKeyboard keyboard(slave_.get(), nullptr);
+            if (before_the_wait)
+                raise(SIGTERM);
+            const uint8_t key = keyboard.read_key();
+            _exit(key == 0x0D && ending_signal() == SIGTERM ? 0 : 91);
         }
-        struct sigaction after {};
-        sigaction(SIGHUP, nullptr, &after);
-        return after.sa_handler == SIG_IGN ? 0 : 92;
-    });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!before_the_wait) {
+            EXPECT_TRUE(support::wait_until([&] { return waits_in_ppoll(child); })) << "no wait for a key";
+            kill(child, SIGTERM);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        expect_user_modes();
+    }
 }
 
 }  // namespace

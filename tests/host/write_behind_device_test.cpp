@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "pc/fat/card_files.h"
+#include "pc/fat/check.h"
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/format.h"
+#include "pc/fat/geometry.h"
+#include "pc/fat/memory_device.h"
 #include "pc/host/image_device.h"
 #include "pc/host/write_behind_device.h"
 #include "scratch.h"
@@ -40,8 +46,9 @@ public:
         log->push_back({first, data.size() / sector_size});
         if (fail_writes_with != SectorStatus::Ok)
             return fail_writes_with;
-        std::memcpy(bytes.data() + first * sector_size, data.data(), data.size());
-        return SectorStatus::Ok;
+        const uint64_t stored = std::min<uint64_t>(data.size() / sector_size, room > first ? room - first : 0);
+        std::memcpy(bytes.data() + first * sector_size, data.data(), stored * sector_size);
+        return stored * sector_size == data.size() ? SectorStatus::Ok : SectorStatus::Error;
     }
     SectorStatus flush() override {
         ++flushes;
@@ -49,6 +56,10 @@ public:
     }
     SectorStatus sync() override {
         ++syncs;
+        if (failing_syncs > 0) {
+            --failing_syncs;
+            return SectorStatus::Error;
+        }
         return SectorStatus::Ok;
     }
 
@@ -62,6 +73,10 @@ public:
     int syncs = 0;
     bool protect = false;
     SectorStatus fail_writes_with = SectorStatus::Ok;
+    // Sectors from `room` on cannot be stored, as on a host file system
+    // that is full: a write that reaches them stores what lies before.
+    uint64_t room = UINT64_MAX;
+    int failing_syncs = 0;  // the next syncs that fail, as a device's I/O error does
 };
 
 std::vector<uint8_t> sectors_of(uint8_t fill, size_t count = 1) { return std::vector<uint8_t>(count * 512, fill); }
@@ -184,7 +199,7 @@ TEST(WriteBehindDevice, AWriteLargerThanARunGoesBelowWhole) {
 // and the close, whose directory entry sends out all that was held back,
 // hears of a failure of it.
 struct FatCard {
-    FatCard() : f(64 * 1024, 128) {
+    explicit FatCard(size_t run_bytes = 64 * 1024) : f(run_bytes, 128) {
         fat::FormatOptions options;
         options.bytes = 128 * 512;
         options.type = fat::FatType::Fat12;
@@ -232,6 +247,53 @@ TEST(WriteBehindDevice, ACloseHearsOfAFailureOfWhatWasHeldBack) {
     const IoStatus closed = (*file)->close();
     ASSERT_FALSE(closed.ok());
     EXPECT_EQ(closed.error(), IoError::device_error(DeviceError::NotReady));
+}
+
+// What the host did not store never counts as the file's: a run of held
+// blocks that it refused (heard of at a later write, or at the close), or
+// blocks whose sync failed. The close cuts the file back to the blocks
+// before them, then records it; the card is clean and the file holds
+// nothing but its blocks.
+TEST(WriteBehindDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
+    struct Case {
+        std::string name;
+        int blocks;           // written one at a time, as long as they are taken
+        int room_in_blocks;   // data sectors the host stores, from the first
+        int failing_syncs;
+        int taken;            // blocks whose writes were answered
+        bool close_ok;
+        int kept;             // blocks in the file after its close
+    };
+    const std::vector<Case> cases = {
+        {"a held run refused when a write sends it out", 10, 6, 0, 8, true, 4},
+        {"a held run refused when the close sends it out", 6, 5, 0, 6, false, 4},
+        {"the sync fails", 3, 128, 1, 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FatCard card(4 * 512);
+        const uint32_t first_data_sector = fat::parse_boot_sector(std::span(card.below->bytes).first(512))->first_data_sector;
+        card.below->room = first_data_sector + static_cast<uint64_t>(c.room_in_blocks);
+        card.below->failing_syncs = c.failing_syncs;
+        auto file = card.drive->create({"DATA.FIL"}, 0);
+        ASSERT_TRUE(file.ok());
+        const std::vector<uint8_t> block(512, ' ');
+        int taken = 0;
+        while (taken < c.blocks && (*file)->write((*file)->size(), block).ok())
+            ++taken;
+        EXPECT_EQ(taken, c.taken);
+        const IoStatus closed = (*file)->close();
+        EXPECT_EQ(closed.ok(), c.close_ok);
+        if (!closed.ok()) {
+            EXPECT_EQ(closed.error(), IoError::device_error(DeviceError::WriteFault));
+        }
+
+        fat::MemoryDevice medium(card.below->bytes);
+        EXPECT_EQ(fat::check_volume(medium), std::vector<std::string>{});
+        const IoResult<std::vector<uint8_t>> data = fat::read_file(medium, {"DATA.FIL"});
+        ASSERT_TRUE(data.ok());
+        EXPECT_EQ(*data, std::vector<uint8_t>(static_cast<size_t>(c.kept) * 512, ' '));
+    }
 }
 
 // Through the image device on a real file: the sectors are in the file

@@ -1,0 +1,109 @@
+// A card whose host runs out of room under it: an image on a tmpfs that
+// fills before the image does, and a loop device on such an image. The
+// host takes the fill's writes and refuses them later: a held run of
+// blocks that the image's file system cannot store, a sync that the loop
+// device fails. The run must not end with 0, and the card must not claim
+// what never reached it: "DATA.FIL" holds whole blocks of spaces only,
+// every other file is as it was, and fsck.fat finds nothing to fix.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "pc/fat/memory_device.h"
+#include "tests/e2e/card_tools.h"
+#include "tests/e2e/host_media.h"
+#include "tests/e2e/run_program.h"
+#include "tests/reliability/card_footprint.h"
+#include "tests/support/case_name.h"
+
+namespace e2e {
+namespace {
+
+constexpr int device_fault = 25;
+
+struct Host {
+    const char* name;
+    bool loop_device;  // the program gets the image through a loop device
+    const char* mkfs_options;
+    int image_kib;
+    const char* tmpfs_size;  // room for the image's metadata and a part of its data
+};
+
+void PrintTo(const Host& host, std::ostream* out) { *out << host.name; }
+
+const Host hosts[] = {
+    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m"},
+    {"LoopDeviceWhoseSyncFails", true, "-F 16 -s 4", 16384, "2m"},
+};
+
+std::vector<uint8_t> bytes_of(const std::string& path) {
+    const std::string bytes = read_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+class HostOutOfRoom : public ::testing::TestWithParam<Host> {
+protected:
+    void SetUp() override {
+        if (!have_tool("mkfs.fat") || !have_tool("fsck.fat") || !have_tool("mmd"))
+            GTEST_SKIP() << "dosfstools and mtools are needed";
+        mount_ = TmpfsMount::mount(scratch.path(), GetParam().tmpfs_size);
+        if (!mount_)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+
+    // A fresh card with files in the root and in a subdirectory.
+    void make_card(const std::string& image) {
+        make_image(image, GetParam().mkfs_options, GetParam().image_kib);
+        put_file(image, "CONFIG.TXT", "rate=10\r\nunits=mm\r\n");
+        shell("MTOOLS_SKIP_CHECK=1 mmd -i " + shell_quoted(image) + " ::/LOGS");
+        put_file(image, "LOGS/OLD.LOG", std::string(3000, 'L'));
+        put_file(image, "NOTES.TXT", "calibrated\r\n");
+    }
+
+    ProgramResult fill(const std::string& card) {
+        ProgramRun run;
+        run.arguments = {"E:"};
+        run.environment = {"DOSDRIVE_E=" + card};
+        return run_program(built_program("sramprep"), run);
+    }
+
+    ScratchDir scratch;
+    std::unique_ptr<TmpfsMount> mount_;
+};
+
+TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
+    const std::string image = scratch / "card.img";
+    ASSERT_NO_FATAL_FAILURE(make_card(image));
+    const std::vector<uint8_t> before = bytes_of(image);
+    pc::fat::MemoryDevice original(before);
+    const std::vector<reliability::KeptFile> kept = reliability::files_not_ours(original);
+
+    ProgramResult run;
+    if (GetParam().loop_device) {
+        std::unique_ptr<LoopDevice> loop = LoopDevice::attach(image);
+        if (!loop)
+            GTEST_SKIP() << "cannot attach a loop device here";
+        run = fill(loop->path());
+    } else {
+        run = fill(image);
+    }
+
+    EXPECT_EQ(run.exit_status, device_fault) << run.errors;
+    const std::vector<uint8_t> after = bytes_of(image);
+    EXPECT_EQ(reliability::changes_not_ours(before, after), std::vector<std::string>{});
+    pc::fat::MemoryDevice card(after);
+    EXPECT_EQ(reliability::files_not_ours(card), kept);
+    const Command checked = check_volume(image);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const std::string data = read_file(image, "DATA.FIL");
+    EXPECT_EQ(data.size() % 512, 0u);
+    EXPECT_EQ(std::count(data.begin(), data.end(), ' '), static_cast<long>(data.size()))
+        << "DATA.FIL claims bytes that never reached the card";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostOutOfRoom, ::testing::ValuesIn(hosts), support::CaseName());
+
+}  // namespace
+}  // namespace e2e
