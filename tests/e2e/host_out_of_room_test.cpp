@@ -13,10 +13,11 @@
 
 #include "pc/fat/memory_device.h"
 #include "tests/e2e/card_tools.h"
-#include "tests/e2e/host_media.h"
 #include "tests/e2e/run_program.h"
 #include "tests/reliability/card_footprint.h"
 #include "tests/support/case_name.h"
+#include "tests/support/loop_device.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace e2e {
 namespace {
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         if (!have_tool("mkfs.fat") || !have_tool("fsck.fat") || !have_tool("mmd"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
-        mount_ = TmpfsMount::mount(scratch.path(), GetParam().tmpfs_size);
+        mount_ = support::TmpfsMount::mount(scratch.path(), std::string("size=") + GetParam().tmpfs_size);
         if (!mount_)
             GTEST_SKIP() << "cannot mount a tmpfs here";
     }
@@ -70,7 +71,7 @@ protected:
     }
 
     ScratchDir scratch;
-    std::unique_ptr<TmpfsMount> mount_;
+    std::unique_ptr<support::TmpfsMount> mount_;
 };
 
 TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
@@ -82,10 +83,10 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
 
     ProgramResult run;
     if (GetParam().loop_device) {
-        std::unique_ptr<LoopDevice> loop = LoopDevice::attach(image);
+        std::unique_ptr<support::LoopDevice> loop = support::LoopDevice::attach(image);
         if (!loop)
             GTEST_SKIP() << "cannot attach a loop device here";
-        run = fill(loop->path());
+        run = fill(loop->path);
     } else {
         run = fill(image);
     }
