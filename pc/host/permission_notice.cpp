@@ -44,8 +44,9 @@ bool has_no_write_bit(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0;
 }
 
+// EPERM here is an immutable file, which no user may write.
 bool user_may_not_write(const std::string& path) {
-    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && lacks_permission(errno);
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 }  // namespace
