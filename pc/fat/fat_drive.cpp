@@ -19,7 +19,7 @@ constexpr uint8_t file_attribute_mask =
 
 class FatDrive final : public Drive {
 public:
-    FatDrive(std::unique_ptr<SectorDevice> device, DosClock clock)
+    FatDrive(std::shared_ptr<SectorDevice> device, DosClock clock)
         : device_(std::move(device)), clock_(std::move(clock)) {}
 
     IoStatus check_directory(const DosPath& path) override {
@@ -157,7 +157,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Drive> make_fat_drive(std::unique_ptr<SectorDevice> device, DosClock clock) {
+std::unique_ptr<Drive> make_fat_drive(std::shared_ptr<SectorDevice> device, DosClock clock) {
     return std::make_unique<FatDrive>(std::move(device), std::move(clock));
 }
 

@@ -11,6 +11,6 @@
 
 namespace pc::fat {
 
-std::unique_ptr<Drive> make_fat_drive(std::unique_ptr<SectorDevice> device, DosClock clock);
+std::unique_ptr<Drive> make_fat_drive(std::shared_ptr<SectorDevice> device, DosClock clock);
 
 }  // namespace pc::fat

@@ -32,16 +32,20 @@ MtoolsConfiguration mtools_configuration(const std::vector<std::string>& environ
 std::string drive_prefix(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ": "; }
 
 // Descriptions are tried in order, as mtools does, until one has a medium.
-void place_drive(DriveMap& map, int drive, const std::vector<MediumLocation>& alternatives, const DosClock& clock) {
+void place_drive(DriveMap& map, int drive, const std::vector<MediumLocation>& alternatives,
+                 const DriveMapOptions& options) {
+    NoticeSink later;
+    if (options.later)
+        later = [drive, tell = options.later](const std::string& text) { tell({drive, drive_prefix(drive) + text}); };
     MediumDrive chosen;
     for (const MediumLocation& location : alternatives) {
-        chosen = open_medium_drive(location, clock);
+        chosen = open_medium_drive(location, options.clock, later);
         if (chosen.present)
             break;
     }
     map.drives[drive] = std::move(chosen.drive);
-    if (!chosen.notice.empty())
-        map.notices.push_back({drive, drive_prefix(drive) + chosen.notice});
+    for (const std::string& notice : chosen.notices)
+        map.notices.push_back({drive, drive_prefix(drive) + notice});
 }
 
 }  // namespace
@@ -50,14 +54,14 @@ DriveMap build_drive_map(const std::vector<std::string>& environment, int drive,
     DriveMap map;
     if (std::optional<DriveLocations> locations = dosdrive_locations(environment)) {
         if ((*locations)[drive])
-            place_drive(map, drive, {*(*locations)[drive]}, options.clock);
+            place_drive(map, drive, {*(*locations)[drive]}, options);
         return map;
     }
     MtoolsConfiguration configuration = mtools_configuration(environment, options.system_config);
     for (std::string& notice : configuration.notices)
         map.notices.push_back({drive, std::move(notice)});
     if (!configuration.drives[drive].empty())
-        place_drive(map, drive, configuration.drives[drive], options.clock);
+        place_drive(map, drive, configuration.drives[drive], options);
     return map;
 }
 

@@ -7,6 +7,7 @@
 // mapped to another letter is not touched.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct DriveMap {
 struct DriveMapOptions {
     std::string system_config = "/etc/mtools.conf";
     DosClock clock = host_local_time;  // for FAT drives' directory entries
+    // Hears the notices of what the run meets on the card later, as it meets them.
+    std::function<void(const DriveNotice&)> later;
 };
 
 // Drive `drive` (0 = A:) from its mapping, if it has one; every other letter

@@ -1,12 +1,14 @@
 #include "pc/host/host_machine.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "pc/host/break_keys.h"
@@ -16,7 +18,7 @@
 #include "pc/host/drive_map.h"
 #include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"
-#include "pc/host/notice_text.h"
+#include "pc/host/notice_board.h"
 #include "pc/host/screen_geometry.h"
 #include "pc/host/standard_handles.h"
 #include "pc/host/standard_output.h"
@@ -25,6 +27,7 @@
 #include "pc/host/terminal_session.h"
 #include "pc/host/terminal_sink.h"
 #include "pc/host/terminal_view.h"
+#include "pc/host/unmapped_drive_notice.h"
 
 extern char** environ;
 
@@ -52,12 +55,26 @@ private:
     std::function<void()> before_pause_;
 };
 
-// What the user should know about the drive that the command line names
-// (why it has no usable card, a configuration file passed over), on the
-// standard error, which the programs' own output never uses.
-void print_notices(const DriveMap& map) {
+// The command's name, for the manual page that a notice points to.
+std::string program_name(int argc, char** argv) {
+    const std::string path = argc > 0 && argv[0] ? argv[0] : "sramprep";
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// The drives for the drive that the command line names, and what the user
+// should know about it (why it has no usable card, a configuration file
+// passed over, what the run meets on the card), on the standard error,
+// which the programs' own output never uses.
+std::array<std::unique_ptr<Drive>, 26> drives_for(const std::vector<std::string>& environment, int drive,
+                                                  const std::string& program, NoticeBoard& notices) {
+    DriveMapOptions options;
+    options.later = [&notices](const DriveNotice& notice) { notices.post(notice.text); };
+    DriveMap map = build_drive_map(environment, drive, options);
     for (const DriveNotice& notice : map.notices)
-        std::fprintf(stderr, "%s\n", printable(notice.text).c_str());
+        notices.post(notice.text);
+    if (!map.drives[drive])
+        notices.post(unmapped_drive_notice(environment, drive, program));
+    return std::move(map.drives);
 }
 
 std::vector<std::string> environment_strings() {
@@ -118,20 +135,21 @@ int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
     const ScreenGeometry geometry = host_screen_geometry(terminal);
     TextScreen screen(geometry.columns, geometry.rows);
     Bios bios(screen, VideoAdapter::Vga);
+    // The console on a terminal shows the program's own lines only: notices
+    // that would land there wait until the terminal has been given back.
+    const bool console_on_terminal = terminal && isatty(1);
+    NoticeBoard notices(console_on_terminal && isatty(2) ? NoticeBoard::Timing::AfterTheRun
+                                                         : NoticeBoard::Timing::AsTheyArise);
 
-    // The notice comes before the terminal is asked where its cursor stands.
     DosSetup setup;
     setup.environment = environment_strings();
     setup.command_tail = command_tail_from_arguments(argc, argv);
-    if (const std::optional<int> drive = drive_named_in(setup.command_tail)) {
-        DriveMap map = build_drive_map(setup.environment, *drive);
-        print_notices(map);
-        setup.drives = std::move(map.drives);
-    }
+    if (const std::optional<int> drive = drive_named_in(setup.command_tail))
+        setup.drives = drives_for(setup.environment, *drive, program_name(argc, argv), notices);
     setup.command_tail.push_back(0x0D);
 
     std::optional<Display> display;
-    if (terminal && isatty(1))
+    if (console_on_terminal)
         display.emplace(screen, *terminal, geometry);
     std::optional<StandardOutput> redirected_output;
     if (!display)
@@ -164,6 +182,8 @@ int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
         display->view->finish();
     if (redirected_output)
         redirected_output->flush();
+    session.reset();
+    notices.run_ended();
     return status;
 }
 

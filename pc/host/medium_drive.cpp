@@ -10,13 +10,14 @@
 #include <climits>
 #include <cstring>
 
-#include "pc/fat/fat_drive.h"
 #include "pc/host/card_lock.h"
 #include "pc/host/directory_drive.h"
+#include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/mbr_partition.h"
 #include "pc/host/mount_point.h"
 #include "pc/host/owned_fd.h"
+#include "pc/host/permission_notice.h"
 #include "pc/host/unavailable_drive.h"
 
 namespace pc::host {
@@ -24,10 +25,14 @@ namespace pc::host {
 namespace {
 
 MediumDrive unavailable(IoError answer, bool present, std::string notice) {
-    return {std::make_unique<UnavailableDrive>(answer), present, std::move(notice)};
+    return {std::make_unique<UnavailableDrive>(answer), present, {std::move(notice)}};
 }
 
-MediumDrive no_card(const std::string& path, int error) {
+// A card that this user may not open is no more usable than a missing one,
+// but it is there: DOS hears a write-protected card ("Permission denied").
+MediumDrive cannot_open(const std::string& path, int error) {
+    if (lacks_permission(error))
+        return unavailable(IoError::device_error(DeviceError::WriteProtected), false, no_permission_notice(path));
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + ": " + std::strerror(error) + " (no card in the drive)");
 }
@@ -50,10 +55,6 @@ MediumDrive unknown_media(std::string notice) {
     return unavailable(IoError::device_error(DeviceError::UnknownMedia), true, std::move(notice));
 }
 
-std::string write_protected_notice(const std::string& path) {
-    return path + " is read-only: the card is write-protected";
-}
-
 MediumDrive unmounted(const std::string& path, MountState state) {
     const char* why = state == MountState::NotMounted ? "nothing is mounted there"
                                                        : "the system's own file system, not a card";
@@ -61,18 +62,23 @@ MediumDrive unmounted(const std::string& path, MountState state) {
                        path + ": " + why + " (no card in the drive)");
 }
 
-MediumDrive directory_drive(const std::string& path) {
+MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
-        return no_card(path, errno);
+        return cannot_open(path, errno);
     if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
         return unmounted(path, state);
     if (!lock_card(fd.get()))
         return in_use_by_another_run(path);
     struct statvfs volume;
     const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
-    return {std::make_unique<DirectoryDrive>(path, std::move(fd)), true,
-            read_only ? write_protected_notice(path) : std::string()};
+    WatchedNotices watched;
+    watched.no_free_space = no_free_space_notice(path);
+    MediumDrive made;
+    made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd)), std::move(watched), later);
+    if (read_only)
+        made.notices.push_back(read_only_notice(path));
+    return made;
 }
 
 struct PartitionStart {
@@ -98,13 +104,14 @@ PartitionStart find_partition(const std::string& path, uint64_t table_offset, in
     return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, 0, true};
 }
 
-MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
+MediumDrive image_drive(const MediumLocation& location, bool block_device, const DosClock& clock,
+                        const NoticeSink& later) {
     uint64_t offset = location.offset;
     uint64_t bytes = whole_image;
     if (location.partition != 0) {
         const PartitionStart start = find_partition(location.path, offset, location.partition);
         if (start.error != 0)
-            return no_card(location.path, start.error);
+            return cannot_open(location.path, start.error);
         if (!start.found)
             return unknown_media(location.path + " has no partition " + std::to_string(location.partition));
         // The volume is bounded by its partition: what follows it is not ours.
@@ -118,24 +125,29 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
                                location.path + " is in use by the system (mounted?); unmount it first");
         if (opening.error == EWOULDBLOCK)
             return in_use_by_another_run(location.path);
-        return no_card(location.path, opening.error);
+        return cannot_open(location.path, opening.error);
     }
-    std::string notice = opening.device->read_only() ? write_protected_notice(location.path) : std::string();
-    return {fat::make_fat_drive(std::move(opening.device), clock), true, std::move(notice)};
+    MediumDrive made;
+    if (opening.device->read_only())
+        made.notices.push_back(read_only_notice(location.path));
+    FatCardDrive card = fat_card_drive(std::move(opening.device), {location.path, offset, 0, block_device}, clock, later);
+    made.drive = std::move(card.drive);
+    made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());
+    return made;
 }
 
 }  // namespace
 
-MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock) {
+MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock, const NoticeSink& later) {
     if (location.path.size() >= PATH_MAX)
         return path_too_long(location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
-        return no_card(location.path, errno);
+        return cannot_open(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return directory_drive(location.path);
+        return directory_drive(location.path, later);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
-        return image_drive(location, clock);
+        return image_drive(location, S_ISBLK(status.st_mode), clock, later);
     return unknown_media(location.path + " is not a directory, an image file or a block device");
 }
 

@@ -4,17 +4,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/dos_clock.h"
 #include "pc/drive.h"
 #include "pc/host/medium_location.h"
+#include "pc/host/watched_drive.h"
 
 namespace pc::host {
 
 struct MediumDrive {
-    std::unique_ptr<Drive> drive;  // never empty
-    bool present = true;           // false: the path is missing or cannot be opened (no card)
-    std::string notice;            // what the user should know, such as "... is read-only"; may be empty
+    std::unique_ptr<Drive> drive;      // never empty
+    bool present = true;               // false: the path is missing or cannot be opened (no card)
+    std::vector<std::string> notices;  // what the user should know, such as "... is read-only"
 };
 
 // - a directory: a directory drive (offset and partition do not apply) when
@@ -23,12 +25,14 @@ struct MediumDrive {
 // - a regular file or block device: a FAT drive from `offset`, or from the
 //   start of MBR partition `partition` found at `offset`; a medium that the
 //   host opens for reading only is write-protected; a path without a FAT
-//   volume answers "unknown media" at its first request;
+//   volume answers "unknown media" at its first request (fat_card_drive.h);
 // - a path that is missing or cannot be opened: no card, "not ready";
+//   one that this user lacks the permission to open: write-protected;
 // - a block device that the host holds (mounted), or a card whose lock
 //   another process holds (card_lock.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
-MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock);
+// `later` hears the notices of what the run meets on the card (watched_drive.h).
+MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock, const NoticeSink& later = {});
 
 }  // namespace pc::host

@@ -127,7 +127,8 @@ TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
             EXPECT_EQ(run.status, 70);
             expect_report(run, "Permission denied");
             EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
-            EXPECT_EQ(run.errors, "E: " + img + " is read-only: the card is write-protected\n");
+            EXPECT_EQ(run.errors, "E: " + img + " is read-only: the card is write-protected (it has no write "
+                                  "permission bit; chmod u+w " + img + " gives it one)\n");
         }
     }
 }

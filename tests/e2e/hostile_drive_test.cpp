@@ -2,8 +2,8 @@
 // path, a directory with nothing mounted on it, a mounted card without
 // permission, files too short or of random bytes, another file system, a
 // FIFO, a character device, a block device that cannot be opened, a
-// symbolic link loop. Each ends with "Disk not ready" or a media error,
-// never a crash or a hang, and changes nothing.
+// symbolic link loop. Each ends with "Disk not ready", "Permission denied"
+// or a media error, never a crash or a hang, and changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ const MapCase map_cases[] = {
          mkdir(path.c_str(), 0);
          return path;
      },
-     71, "Disk not ready", true, "size=64k,mode=0"},
+     70, "Permission denied", true, "size=64k,mode=0"},
     {"a file of 3 bytes", [](const e2e::ScratchDir& s) { return write_file(s / "three.img", "\xEB\x3C\x90"); }, 72,
      "Disk-media error"},
     {"an empty file", [](const e2e::ScratchDir& s) { return write_file(s / "empty.img", ""); }, 72, "Disk-media error"},
@@ -124,7 +124,7 @@ std::string state_of(const e2e::ScratchDir& scratch) {
 
 class HostileDrive : public ::testing::TestWithParam<MapCase> {};
 
-TEST_P(HostileDrive, EndsWithNotReadyOrAMediaErrorAndChangesNothing) {
+TEST_P(HostileDrive, EndsWithNotReadyPermissionDeniedOrAMediaErrorAndChangesNothing) {
     const MapCase& c = GetParam();
     for (const Program& program : programs) {
         SCOPED_TRACE(program.name);

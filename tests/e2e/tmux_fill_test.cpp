@@ -1,7 +1,7 @@
 // SRAMPREP filling a card image at the console, in a real terminal: the
 // progress line is rewritten in place, the final screen shows the last
-// number, the line is ended for the shell's prompt, and break keys do not
-// stop the fill.
+// number, the line is ended for the shell's prompt, a notice comes below
+// it after the run, and break keys do not stop the fill.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,23 @@ TEST_F(FillInTmux, ProgressLineInPlaceEndsWithTheLastNumber) {
     expect_screen(pane, filled_screen(13, free_before / block));
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
     EXPECT_EQ(check_volume(image).status, 0);
+}
+
+// A card with a volume label is filled all the same; the notice that says
+// so comes below the last frame, once the terminal has been given back.
+TEST_F(FillInTmux, ANoticeComesBelowTheLastFrame) {
+    const std::string image = scratch / "card.img";
+    make_image(image, "-F 12 -s 1 -n LOGGER", 64);
+    const long free_before = bytes_free(image);
+    TmuxPane pane(scratch, columns, rows, fill(image, 13));
+    ASSERT_TRUE(pane.wait_for_end());
+    EXPECT_EQ(pane.exit_status(), 0);
+    EXPECT_EQ(file_size(image, "DATA.FIL"), free_before);
+    ExpectedScreen expected = filled_screen(13, free_before / block);
+    expected.teletype("E: " + image + " has the volume label \"LOGGER\", which the logger's cards should not have: "
+                      "remove it with mlabel -c -i " + image + " ::\r\n");
+    expect_screen(pane, expected);
+    EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 
 // The fill is stopped at a write in its middle while the break keys

@@ -1,6 +1,7 @@
 // The failure report and the key prompt at the console, in a real
 // terminal: the report goes through direct console output (the teletype),
-// the prompt waits for a key typed after it, and the shell gets its
+// the prompt waits for a key typed after it, the notice on standard error
+// waits until the run has given the terminal back, and the shell gets its
 // terminal back as it was, also when a signal ends the wait.
 
 #include <gtest/gtest.h>
@@ -20,7 +21,15 @@ namespace {
 constexpr int columns = 80;
 constexpr int rows = 25;
 constexpr int device_unavailable = 68;
+constexpr int disk_not_ready = 71;
 const std::string prompt = "Hit any key to return to system";
+
+// What standard error, the same terminal, says after the run about E:
+// without a mapping, as the terminal shows a line end.
+std::string unmapped_notice(const std::string& program) {
+    return "E: is not mapped to a card (no DOSDRIVE_E): set DOSDRIVE_E to the card's image file, device or mount "
+           "point, such as DOSDRIVE_E=/dev/sdb1 (see man " + program + ")\r\n";
+}
 
 class ReportInTmux : public ::testing::Test {
 protected:
@@ -39,12 +48,13 @@ protected:
         return script;
     }
     // The report's line, whose address the build decides, read off the screen.
-    static std::string report_line(const std::vector<std::string>& screen, const std::string& module) {
+    static std::string report_line(const std::vector<std::string>& screen, const std::string& module,
+                                   const std::string& failure = "Device unavailable") {
         std::string all;
         for (const std::string& row : screen)
             all += row;
         std::smatch found;
-        const std::regex line("Device unavailable in (line No line number in )?module " + module +
+        const std::regex line(failure + " in (line No line number in )?module " + module +
                               " at address [0-9A-F]{4}:[0-9A-F]{4}");
         return std::regex_search(all, found, line) ? found.str() : "(no report on the screen)";
     }
@@ -87,7 +97,7 @@ TEST_F(ReportInTmux, AKeyTypedBeforeThePromptDoesNotEndItOneTypedAfterDoes) {
     EXPECT_EQ(pane.exit_status(), device_unavailable);
 
     ExpectedScreen expected = at_prompt(report);
-    expected.teletype("\r\n");
+    expected.teletype("\r\n" + unmapped_notice("sramprep"));
     expect_screen(pane, expected);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
@@ -103,7 +113,7 @@ TEST_F(ReportInTmux, CtrlCIsAKeyAtThePrompt) {
     expect_report_screen(pane, "HARDPREP", [](const std::string& report) {
         ExpectedScreen expected(columns, rows);
         expected.rows_above(3);
-        expected.teletype("\r\n" + report + "\r\n\r\n" + prompt + "\r\n");
+        expected.teletype("\r\n" + report + "\r\n\r\n" + prompt + "\r\n" + unmapped_notice("hardprep"));
         return expected;
     });
 }
@@ -121,9 +131,40 @@ TEST_F(ReportInTmux, OnTheLastRowTheWholeScreenScrolls) {
         ExpectedScreen expected(columns, rows);
         expected.rows_above(rows);
         expected.put(rows, "bottom");
-        expected.teletype("\r\n" + report + "\r\n");
+        expected.teletype("\r\n" + report + "\r\n" + unmapped_notice("hardprep"));
         return expected;
     });
+    EXPECT_EQ(pane.modes_after(), pane.modes_before());
+}
+
+// The report stands right below the shell's lines, as it would with no
+// notice at all; the notice comes below the prompt once the key has ended
+// the run.
+TEST_F(ReportInTmux, TheNoticeWaitsBelowUntilTheRunHasGivenTheTerminalBack) {
+    const std::string card = scratch / "no-card.img";
+    PaneScript script;
+    script.prelude = TmuxPane::rows_above(3);
+    script.environment = "DOSDRIVE_E=" + shell_quoted(card);
+    script.program = "hardprep";
+    script.arguments = "E:";
+    TmuxPane pane(scratch, columns, rows, script);
+    ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
+    const auto screen_with = [](const std::string& report, const std::string& after) {
+        ExpectedScreen expected(columns, rows);
+        expected.rows_above(3);
+        expected.teletype("\r\n" + report + "\r\n\r\n" + prompt + after);
+        return expected;
+    };
+    const PaneCapture at_prompt = pane.settled([&](const PaneCapture& capture) {
+        return capture.rows == screen_with(report_line(capture.rows, "HARDPREP", "Disk not ready"), "").rows();
+    });
+    const std::string report = report_line(at_prompt.rows, "HARDPREP", "Disk not ready");
+    EXPECT_EQ(at_prompt.rows, screen_with(report, "").rows());
+
+    pane.send_keys("x");
+    ASSERT_TRUE(pane.wait_for_end()) << "the key did not end the prompt";
+    EXPECT_EQ(pane.exit_status(), disk_not_ready);
+    expect_screen(pane, screen_with(report, "\r\nE: " + card + ": No such file or directory (no card in the drive)\r\n"));
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 

@@ -139,7 +139,8 @@ TEST_F(DriveMapImageTest, AnImageWithoutWritePermissionIsWriteProtected) {
     DriveMap map = build({"DOSDRIVE_E=" + image});
     ASSERT_TRUE(map.drives[E]);
     ASSERT_EQ(map.notices.size(), 1u);
-    EXPECT_EQ(map.notices[0].text, "E: " + image + " is read-only: the card is write-protected");
+    EXPECT_EQ(map.notices[0].text, "E: " + image + " is read-only: the card is write-protected (it has no write "
+                                   "permission bit; chmod u+w " + image + " gives it one)");
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
     map = {};
     EXPECT_TRUE(test::read_file(image) == before) << "the image changed";
@@ -169,6 +170,55 @@ TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
     EXPECT_EQ(map.notices[0].text, "G: " + by_offset + " has no partition 3");
     EXPECT_EQ(mtype(by_partition + "@@32768", "DATA.FIL"), "in partition 2");
     EXPECT_EQ(mtype(by_offset + "@@32768", "DATA.FIL"), "at 32768");
+}
+
+// The notice names the command that removes the label from where the
+// volume is: the image, a volume further in (found in the MBR, or at an
+// mtools offset), the block device; the command does remove it.
+TEST_F(DriveMapImageTest, AVolumeLabelIsToldWithTheCommandThatRemovesIt) {
+    if (!run("command -v mlabel && command -v sfdisk"))
+        GTEST_SKIP() << "mtools and fdisk are needed";
+    const std::string plain = fat_image("plain.img");
+    const std::string in_mbr = dir / "mbr.img";
+    ASSERT_TRUE(run("truncate -s 2M " + quoted(in_mbr) + " && echo 'start=64, type=1' | sfdisk -q " + quoted(in_mbr) +
+                    " && mkfs.fat --offset 64 " + quoted(in_mbr) + " 960"));
+    test::write_file(dir / "mtools.conf", "drive e: file=\"" + in_mbr + "\" offset=32768\n");
+    const struct {
+        const char* what;
+        std::string volume;  // for mlabel -i
+        std::vector<std::string> environment;
+        std::string config;
+        std::string path;
+        std::string command;
+    } places[] = {
+        {"an image", plain, {"DOSDRIVE_E=" + plain}, "/nonexistent", plain, "mlabel -c -i " + plain + " ::"},
+        {"a partition of the MBR", in_mbr + "@@32768", {"DOSDRIVE_E=" + in_mbr}, "/nonexistent", in_mbr,
+         "mlabel -c -i " + in_mbr + "@@32768 ::"},
+        {"an mtools offset", in_mbr + "@@32768", {}, dir / "mtools.conf", in_mbr,
+         "mlabel -c -i " + in_mbr + "@@32768 ::"},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        ASSERT_TRUE(run("MTOOLS_SKIP_CHECK=1 mlabel -i " + quoted(place.volume) + " ::LOGGER"));
+        DriveMap map = build(place.environment, E, place.config);
+        ASSERT_EQ(map.notices.size(), 1u);
+        EXPECT_EQ(map.notices[0].text, "E: " + place.path + " has the volume label \"LOGGER\", which the logger's "
+                                       "cards should not have: remove it with " + place.command);
+        map = {};
+        ASSERT_TRUE(run(place.command));
+        EXPECT_TRUE(build(place.environment, E, place.config).notices.empty());
+    }
+    auto loop = support::LoopDevice::attach(plain);
+    if (!loop)
+        GTEST_SKIP() << "cannot attach a loop device here";
+    ASSERT_TRUE(run("fatlabel " + quoted(loop->path) + " LOGGER"));
+    DriveMap map = build({"DOSDRIVE_E=" + loop->path});
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + loop->path + " has the volume label \"LOGGER\", which the logger's "
+                                   "cards should not have: remove it with fatlabel -r " + loop->path);
+    map = {};
+    ASSERT_TRUE(run("fatlabel -r " + quoted(loop->path)));
+    EXPECT_TRUE(build({"DOSDRIVE_E=" + loop->path}).notices.empty());
 }
 
 using support::LoopDevice;

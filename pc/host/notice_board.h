@@ -1,0 +1,34 @@
+#pragma once
+// The notices of a run: one line on standard error for each problem the
+// user should know of, naming the fix. They are printed as they arise,
+// unless they would land on the PC's screen in the middle of the run (the
+// console is the terminal that standard error writes to): then they are
+// held and printed after the run, once the terminal has been given back.
+
+#include <string>
+#include <vector>
+
+namespace pc::host {
+
+class NoticeBoard {
+public:
+    enum class Timing { AsTheyArise, AfterTheRun };
+
+    explicit NoticeBoard(Timing timing, int fd = 2) : timing_(timing), fd_(fd) {}
+    NoticeBoard(const NoticeBoard&) = delete;
+    NoticeBoard& operator=(const NoticeBoard&) = delete;
+
+    // `text` is shown as printable() makes it, with a line end after it.
+    void post(const std::string& text);
+    // Prints the notices held so far; those posted later are printed at once.
+    void run_ended();
+
+private:
+    void print(const std::string& text) const;
+
+    Timing timing_;
+    int fd_;
+    std::vector<std::string> held_;
+};
+
+}  // namespace pc::host

@@ -1,0 +1,23 @@
+#pragma once
+// The notices for a card that this user lacks the permission for: one it
+// may not open at all, and one it may read but not write, which the run
+// sees as write-protected. They say that it is a matter of permission and
+// how to get it: as root, or through the group that may use the card (the
+// disk group, for a card reader's devices), or by changing the permissions.
+
+#include <string>
+
+namespace pc::host {
+
+// Whether a failed open's errno is a permission that this user lacks.
+bool lacks_permission(int error);
+
+// "/dev/sdb1: this user (nobody) may not open it: run as root, or ..."
+std::string no_permission_notice(const std::string& path);
+
+// Why a card that opened for reading only is write-protected: no write
+// permission bit at all, a user without write permission, or a read-only
+// medium (a read-only mount, a locked card).
+std::string read_only_notice(const std::string& path);
+
+}  // namespace pc::host

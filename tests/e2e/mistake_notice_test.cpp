@@ -1,0 +1,282 @@
+// The mistakes that users make with a card, each staged with real parts,
+// and what the built program then gives: its exit status, its standard
+// output, and the one line on standard error that names the fix. Where the
+// fix is a command, the command is run and the program runs again: then it
+// prepares the card without a word.
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+
+#include "tests/e2e/built_programs.h"
+#include "tests/e2e/card_tools.h"
+#include "tests/e2e/fat_image.h"
+#include "tests/support/case_name.h"
+#include "tests/support/tmpfs_mount.h"
+
+namespace {
+
+constexpr char data_fil[] = "DATA    FIL";
+constexpr char log_txt[] = "LOG     TXT";
+
+// A card staged in the scratch directory, and what the run needs of it.
+struct Stage {
+    const e2e::ScratchDir& scratch;
+    std::string card;        // the path that the notice names
+    std::string assignment;  // for the run's environment; empty: this machine cannot stage the mistake
+    std::unique_ptr<support::TmpfsMount> mount;
+
+    std::string image(const std::string& mkfs_options = "", int kib = 1024) {
+        card = scratch / "card.img";
+        e2e::make_image(card, mkfs_options, kib);
+        return card;
+    }
+    std::string zeros(int kib) {
+        card = scratch / "card.img";
+        e2e::shell("truncate -s " + std::to_string(kib) + "K " + e2e::shell_quoted(card));
+        return card;
+    }
+    // `command` with CARD for the card's path; false when it fails.
+    bool made_by(const std::string& command) {
+        return e2e::shell(std::regex_replace(command, std::regex("CARD"), e2e::shell_quoted(card))).status == 0;
+    }
+    void map(const std::string& variable = "DOSDRIVE_E") { assignment = variable + "=" + card; }
+};
+
+struct Mistake {
+    const char* what;
+    const char* program;
+    std::function<void(Stage&)> stage;
+    int status;
+    std::string output;  // a regular expression; REPORT(text) for a failure report
+    std::function<std::string(const std::string& card)> notice;
+    bool unprivileged = false;
+    const char* fix = nullptr;  // a command of the notice, CARD for the card's path
+};
+
+void PrintTo(const Mistake& m, std::ostream* out) { *out << m.what; }
+
+std::string report(const std::string& failure) {
+    return "\r\n" + failure + " in module HARDPREP at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+std::string nobody() {
+    const struct passwd* user = getpwuid(65534);
+    return user ? user->pw_name : "uid 65534";
+}
+
+std::string unmapped(const std::string& why) {
+    return "E: is not mapped to a card (" + why + "): set DOSDRIVE_E to the card's image file, device or mount "
+           "point, such as DOSDRIVE_E=/dev/sdb1 (see man hardprep)\n";
+}
+
+std::string no_fat(const std::string& card, const std::string& found) {
+    return "E: " + card + " holds no FAT file system (found: " + found + "): format it with mkfs.fat " + card +
+           ", which erases it\n";
+}
+
+// DATA.FIL and LOG.TXT, and DATA.FIL made to start in LOG.TXT's chain.
+void cross_link(Stage& s) {
+    const std::string card = s.image("-F 12 -s 1", 256);
+    e2e::put_file(card, "LOG.TXT", std::string(3000, 'L'));
+    e2e::put_file(card, "DATA.FIL", std::string(400, 'd'));
+    e2e::FatImage fat = e2e::FatImage::of(card);
+    fat.set_first_cluster(data_fil, fat.chain(fat.first_cluster(log_txt)).at(2));
+    e2e::store(card, fat.bytes);
+    s.map();
+}
+
+void full_card(Stage& s) {
+    const std::string card = s.image("-F 12 -s 1", 64);
+    e2e::put_file(card, "LOG.TXT", std::string(static_cast<size_t>(e2e::bytes_free(card)), 'L'));
+    s.map();
+}
+
+// A mounted card whose file system has no room left: a small tmpfs, filled.
+void full_mount(Stage& s) {
+    s.card = s.scratch / "media";
+    e2e::shell("mkdir " + e2e::shell_quoted(s.card));
+    if (!(s.mount = support::TmpfsMount::mount(s.card, "size=64k")))
+        return;
+    e2e::shell("dd if=/dev/zero of=" + e2e::shell_quoted(s.card + "/LOG.TXT") + " bs=4k 2>/dev/null");
+    s.map();
+}
+
+const Mistake mistakes[] = {
+    {"no drive variable at all", "hardprep",
+     [](Stage& s) {
+         // The user's mtools files are those of a home without any.
+         if (e2e::shell("grep -iqs '^[[:space:]]*drive[[:space:]]*e:' /etc/mtools.conf").status != 0)
+             s.assignment = "HOME=" + s.scratch.path();
+     },
+     68, report("Device unavailable"),
+     [](const std::string&) { return unmapped("no DOSDRIVE_E, and no drive e: in the mtools configuration"); }},
+    {"a card mapped to another letter", "hardprep",
+     [](Stage& s) {
+         s.image();
+         s.map("DOSDRIVE_F");
+     },
+     68, report("Device unavailable"), [](const std::string&) { return unmapped("no DOSDRIVE_E; mapped: F:"); }},
+    {"a lower-case variable", "hardprep",
+     [](Stage& s) {
+         s.image();
+         s.map("DOSDRIVE_e");
+     },
+     68, report("Device unavailable"),
+     [](const std::string&) { return unmapped("DOSDRIVE_e is set, but the letter must be upper case"); }},
+    {"an empty variable", "hardprep", [](Stage& s) { s.assignment = "DOSDRIVE_E="; }, 68,
+     report("Device unavailable"), [](const std::string&) { return unmapped("DOSDRIVE_E is empty"); }},
+    {"a zeroed image", "hardprep",
+     [](Stage& s) {
+         s.zeros(1024);
+         s.map();
+     },
+     72, report("Disk-media error"),
+     [](const std::string& card) { return no_fat(card, "only zeros, as on a card never formatted"); }, false,
+     "mkfs.fat CARD"},
+    {"an ext4 image", "hardprep",
+     [](Stage& s) {
+         s.zeros(1024);
+         if (e2e::have_tool("mkfs.ext4") && s.made_by("mkfs.ext4 -q -F CARD 2>/dev/null"))
+             s.map();
+     },
+     72, report("Disk-media error"), [](const std::string& card) { return no_fat(card, "an ext4 file system"); },
+     false, "mkfs.fat CARD"},
+    {"an exFAT image", "hardprep",
+     [](Stage& s) {
+         s.zeros(8192);
+         if (e2e::have_tool("mkfs.exfat") && s.made_by("mkfs.exfat CARD"))
+             s.map();
+     },
+     72, report("Disk-media error"), [](const std::string& card) { return no_fat(card, "an exFAT file system"); }},
+    {"a GPT disk", "hardprep",
+     [](Stage& s) {
+         s.zeros(4096);
+         if (e2e::have_tool("sfdisk") && s.made_by("echo 'label: gpt' | sfdisk -q CARD"))
+             s.map();
+     },
+     72, report("Disk-media error"),
+     [](const std::string& card) { return no_fat(card, "a GPT partition table, whose partitions are not read"); }},
+    {"a volume larger than its image", "hardprep",
+     [](Stage& s) {
+         s.image();
+         if (s.made_by("truncate -s 512K CARD"))
+             s.map();
+     },
+     72, report("Disk-media error"),
+     [](const std::string& card) {
+         return "E: " + card + ": the FAT file system is damaged: it claims more sectors than the card or its "
+                "partition holds (an image cut short?); see what fsck.fat -n " + card + " finds, or format the "
+                "card anew with mkfs.fat\n";
+     }},
+    {"a DATA.FIL that shares clusters with another file", "hardprep", cross_link, 72, report("Disk-media error"),
+     [](const std::string& card) {
+         return "E: " + card + ": the FAT file system is damaged (clusters that two entries share, or a broken "
+                "chain): repair it with fsck.fat -a " + card + "\n";
+     },
+     false, "fsck.fat -a CARD"},
+    {"an image this user may not open", "hardprep",
+     [](Stage& s) {
+         s.image();
+         chmod(s.card.c_str(), 0600);
+         s.map();
+     },
+     70, report("Permission denied"),
+     [](const std::string& card) {
+         return "E: " + card + ": permission denied: this user (" + nobody() + ") may not open it; run as root, "
+                "or give this user permission to read and write it (chmod, chown)\n";
+     },
+     true},
+    {"an image of the disk group this user may not open", "hardprep",
+     [](Stage& s) {
+         s.image();
+         if (s.made_by("getent group disk >/dev/null && chgrp disk CARD && chmod 0660 CARD"))
+             s.map();
+     },
+     70, report("Permission denied"),
+     [](const std::string& card) {
+         return "E: " + card + ": permission denied: this user (" + nobody() + ") may not open it; run as root, "
+                "or join the disk group (sudo usermod -aG disk " + nobody() + ", then log in again)\n";
+     },
+     true},
+    {"an image this user may only read", "hardprep",
+     [](Stage& s) {
+         s.image();
+         chmod(s.card.c_str(), 0644);
+         s.map();
+     },
+     70, report("Permission denied"),
+     [](const std::string& card) {
+         return "E: " + card + ": this user (" + nobody() + ") may read it but not write it, so the card counts "
+                "as write-protected; run as root, or give this user permission to read and write it (chmod, "
+                "chown)\n";
+     },
+     true},
+    {"a full card", "sramprep", full_card, 0, "\r\nWriting sector 1  2 ",
+     [](const std::string& card) {
+         return "E: " + card + " had no free space, so DATA.FIL is empty: remove other files from the card, or "
+                "format it with mkfs.fat, and run again\n";
+     }},
+    {"a full mounted card", "sramprep", full_mount, 0, "\r\nWriting sector 1  2 ",
+     [](const std::string& card) {
+         return "E: " + card + " had no free space, so DATA.FIL is empty: remove other files from the card, or "
+                "format it with mkfs.fat, and run again\n";
+     }},
+    {"a card with a volume label", "hardprep",
+     [](Stage& s) {
+         s.image("-n LOGGER");
+         s.map();
+     },
+     0, "",
+     [](const std::string& card) {
+         return "E: " + card + " has the volume label \"LOGGER\", which the logger's cards should not have: "
+                "remove it with mlabel -c -i " + card + " ::\n";
+     },
+     false, "mlabel -c -i CARD ::"},
+};
+
+class MistakeNotice : public ::testing::TestWithParam<Mistake> {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"mkfs.fat", "fsck.fat", "mcopy", "mlabel"})
+            if (!e2e::have_tool(tool))
+                GTEST_SKIP() << "dosfstools and mtools are needed";
+    }
+    e2e::ScratchDir scratch;
+};
+
+TEST_P(MistakeNotice, GivesTheNoticeThatNamesTheFix) {
+    const Mistake& m = GetParam();
+    Stage stage{scratch, "", "", nullptr};
+    m.stage(stage);
+    if (stage.assignment.empty())
+        GTEST_SKIP() << "this machine cannot stage " << m.what;
+    if (m.unprivileged && geteuid() != 0)
+        GTEST_SKIP() << "runs as another user only when the tests run as root";
+
+    const e2e::Finished run = e2e::run_built(scratch, m.program, "E:", stage.assignment, m.unprivileged);
+
+    EXPECT_EQ(run.status, m.status);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex(m.output))) << ::testing::PrintToString(run.output);
+    EXPECT_EQ(run.errors, m.notice(stage.card));
+    if (!m.fix)
+        return;
+    const std::string fix = std::regex_replace(m.fix, std::regex("CARD"), stage.card);
+    ASSERT_NE(run.errors.find(fix), std::string::npos) << "the notice names another fix";
+    // fsck.fat ends with status 1 when it has repaired the card.
+    stage.made_by(std::string(m.fix) + " >/dev/null 2>&1");
+    const e2e::Finished again = e2e::run_built(scratch, m.program, "E:", stage.assignment, m.unprivileged);
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MistakeNotice, ::testing::ValuesIn(mistakes), support::CaseName());
+
+}  // namespace
