@@ -28,14 +28,17 @@ IoResult<std::optional<Located>> locate_volume(SectorDevice& device) {
         return unexpected(read_failure(status));
     if (std::optional<Geometry> geometry = parse_boot_sector(sector))
         return std::optional<Located>{Located{0, device_sectors, *geometry}};
-    const std::optional<PartitionExtent> partition = first_fat_partition(sector);
-    if (!partition || partition->first >= device_sectors)
-        return std::optional<Located>{};
-    if (SectorStatus status = device.read(partition->first, sector); status != SectorStatus::Ok)
-        return unexpected(read_failure(status));
-    const uint64_t room = std::min<uint64_t>(partition->count, device_sectors - partition->first);
-    if (std::optional<Geometry> geometry = parse_boot_sector(sector))
-        return std::optional<Located>{Located{partition->first, room, *geometry}};
+    // A whole card: the first partition that starts with a FAT boot sector.
+    for (const PartitionExtent& partition : listed_partitions(sector)) {
+        if (partition.first >= device_sectors)
+            continue;
+        std::array<uint8_t, 512> boot{};
+        if (SectorStatus status = device.read(partition.first, boot); status != SectorStatus::Ok)
+            return unexpected(read_failure(status));
+        const uint64_t room = std::min<uint64_t>(partition.count, device_sectors - partition.first);
+        if (std::optional<Geometry> geometry = parse_boot_sector(boot))
+            return std::optional<Located>{Located{partition.first, room, *geometry}};
+    }
     return std::optional<Located>{};
 }
 

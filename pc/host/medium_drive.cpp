@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "pc/fat/fat_drive.h"
+#include "pc/fat/geometry.h"
 #include "pc/host/card_lock.h"
 #include "pc/host/directory_drive.h"
 #include "pc/host/image_device.h"
@@ -46,10 +47,6 @@ MediumDrive path_too_long(const std::string& path) {
                            " that Linux takes (no card in the drive)");
 }
 
-MediumDrive unknown_media(std::string notice) {
-    return unavailable(IoError::device_error(DeviceError::UnknownMedia), true, std::move(notice));
-}
-
 std::string write_protected_notice(const std::string& path) {
     return path + " is read-only: the card is write-protected";
 }
@@ -82,6 +79,27 @@ struct PartitionStart {
     bool found = false;  // the MBR was read and has the partition
 };
 
+// mtools reads no directory as a drive; the next description is tried.
+MediumDrive directory_for_mtools(const std::string& path) {
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + " is a directory, which mtools does not read as a drive; map a mounted card's "
+                              "directory with DOSDRIVE_ instead");
+}
+
+// Where mtools finds no FAT boot sector, it tries the drive's next description.
+bool fat_boot_sector_first(SectorDevice& device) {
+    std::array<uint8_t, sector_size> sector{};
+    return device.sector_count() > 0 && device.read(0, sector) == SectorStatus::Ok &&
+           fat::parse_boot_sector(sector).has_value();
+}
+
+MediumDrive no_fat_volume_there(const MediumLocation& location) {
+    const std::string where = location.partition != 0 ? "in partition " + std::to_string(location.partition)
+                                                      : "at byte " + std::to_string(location.offset);
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
+                       location.path + " holds no FAT volume " + where);
+}
+
 PartitionStart find_partition(const std::string& path, uint64_t table_offset, int number) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
@@ -106,7 +124,8 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
         if (start.error != 0)
             return no_card(location.path, start.error);
         if (!start.found)
-            return unknown_media(location.path + " has no partition " + std::to_string(location.partition));
+            return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
+                               location.path + " has no partition " + std::to_string(location.partition));
         // The volume is bounded by its partition: what follows it is not ours.
         offset = start.offset;
         bytes = start.bytes;
@@ -120,6 +139,8 @@ MediumDrive image_drive(const MediumLocation& location, const DosClock& clock) {
             return in_use_by_another_run(location.path);
         return no_card(location.path, opening.error);
     }
+    if (location.as_mtools && !fat_boot_sector_first(*opening.device))
+        return no_fat_volume_there(location);
     std::string notice = opening.device->read_only() ? write_protected_notice(location.path) : std::string();
     return {fat::make_fat_drive(std::move(opening.device), clock), true, std::move(notice)};
 }
@@ -133,10 +154,11 @@ MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& cl
     if (stat(location.path.c_str(), &status) != 0)
         return no_card(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return directory_drive(location.path);
+        return location.as_mtools ? directory_for_mtools(location.path) : directory_drive(location.path);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
         return image_drive(location, clock);
-    return unknown_media(location.path + " is not a directory, an image file or a block device");
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), !location.as_mtools,
+                       location.path + " is not a directory, an image file or a block device");
 }
 
 }  // namespace pc::host
