@@ -153,8 +153,9 @@ TEST_P(MtoolsOracle, TheProgramSeesTheDriveThatMdirSees) {
     } else {
         EXPECT_NE(result.exit_status, 0) << "mdir:\n" << listed.output;
         // A letter that no file describes is a drive that does not exist, as on DOS.
-        if (c.file.find("drive e:") != std::string::npos)
+        if (c.file.find("drive e:") != std::string::npos) {
             EXPECT_NE(result.errors, "") << "no notice";
+        }
         EXPECT_TRUE(e2e::read_bytes(scratch / "disk.img") == disk_before);
         EXPECT_TRUE(e2e::read_bytes(scratch / "card1.img") == card1_before);
         EXPECT_TRUE(e2e::read_bytes(scratch / "card2.img") == card2_before);
