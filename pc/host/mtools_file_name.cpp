@@ -1,5 +1,6 @@
 #include "pc/host/mtools_file_name.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "pc/host/environment_value.h"
