@@ -6,32 +6,19 @@
 
 namespace pc::fat {
 
-bool is_fat_partition_type(uint8_t type) {
-    switch (type) {
-    case 0x01:
-    case 0x04:
-    case 0x06:
-    case 0x0B:
-    case 0x0C:
-    case 0x0E:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::optional<PartitionExtent> first_fat_partition(std::span<const uint8_t> sector) {
+std::vector<PartitionExtent> listed_partitions(std::span<const uint8_t> sector) {
     if (sector.size() < sizeof(MasterBootRecord))
-        return std::nullopt;
+        return {};
     MasterBootRecord mbr;
     std::memcpy(&mbr, sector.data(), sizeof mbr);
     if (mbr.signature.get() != boot_signature)
-        return std::nullopt;
+        return {};
+    std::vector<PartitionExtent> partitions;
     for (const PartitionEntry& entry : mbr.partitions) {
-        if (is_fat_partition_type(entry.type) && entry.first_lba.get() != 0 && entry.sector_count.get() != 0)
-            return PartitionExtent{entry.first_lba.get(), entry.sector_count.get()};
+        if (entry.type != 0 && entry.first_lba.get() != 0 && entry.sector_count.get() != 0)
+            partitions.push_back({entry.first_lba.get(), entry.sector_count.get()});
     }
-    return std::nullopt;
+    return partitions;
 }
 
 }  // namespace pc::fat

@@ -1,9 +1,10 @@
 #pragma once
-// Finding a FAT volume inside an MBR partition table.
+// The primary partitions of an MBR partition table, where a whole card's
+// FAT volume is looked for.
 
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <vector>
 
 namespace pc::fat {
 
@@ -14,12 +15,10 @@ struct PartitionExtent {
     bool operator==(const PartitionExtent&) const = default;
 };
 
-// The partition types that hold FAT volumes: FAT12, FAT16 (small, large,
-// LBA) and FAT32 (CHS, LBA).
-bool is_fat_partition_type(uint8_t type);
-
-// The first FAT partition listed in the MBR `sector`, or nothing when the
-// sector is no MBR or lists no such partition.
-std::optional<PartitionExtent> first_fat_partition(std::span<const uint8_t> sector);
+// The partitions that the MBR `sector` lists, in table order, whatever
+// their type IDs (a FAT volume is found by its boot sector, as mtools finds
+// one); an empty entry (type 0, no sectors or starting at sector 0) is left
+// out. None when the sector has no 55h AAh signature.
+std::vector<PartitionExtent> listed_partitions(std::span<const uint8_t> sector);
 
 }  // namespace pc::fat

@@ -11,35 +11,28 @@
 
 namespace pc::fat {
 
-namespace {
-
-struct Located {
-    uint64_t start = 0;
-    uint64_t room = 0;  // sectors from the start that the volume may use: its partition's, within the device
-    Geometry geometry;
-};
-
-IoResult<std::optional<Located>> locate_volume(SectorDevice& device) {
+IoResult<std::optional<VolumeLocation>> locate_volume(SectorDevice& device) {
     std::array<uint8_t, 512> sector{};
     const uint64_t device_sectors = device.sector_count();
     if (device_sectors == 0)
-        return std::optional<Located>{};
+        return std::optional<VolumeLocation>{};
     if (SectorStatus status = device.read(0, sector); status != SectorStatus::Ok)
         return unexpected(read_failure(status));
     if (std::optional<Geometry> geometry = parse_boot_sector(sector))
-        return std::optional<Located>{Located{0, device_sectors, *geometry}};
-    const std::optional<PartitionExtent> partition = first_fat_partition(sector);
-    if (!partition || partition->first >= device_sectors)
-        return std::optional<Located>{};
-    if (SectorStatus status = device.read(partition->first, sector); status != SectorStatus::Ok)
-        return unexpected(read_failure(status));
-    const uint64_t room = std::min<uint64_t>(partition->count, device_sectors - partition->first);
-    if (std::optional<Geometry> geometry = parse_boot_sector(sector))
-        return std::optional<Located>{Located{partition->first, room, *geometry}};
-    return std::optional<Located>{};
+        return std::optional<VolumeLocation>{VolumeLocation{0, device_sectors, *geometry}};
+    // A whole card: the first partition that starts with a FAT boot sector.
+    for (const PartitionExtent& partition : listed_partitions(sector)) {
+        if (partition.first >= device_sectors)
+            continue;
+        std::array<uint8_t, 512> boot{};
+        if (SectorStatus status = device.read(partition.first, boot); status != SectorStatus::Ok)
+            return unexpected(read_failure(status));
+        const uint64_t room = std::min<uint64_t>(partition.count, device_sectors - partition.first);
+        if (std::optional<Geometry> geometry = parse_boot_sector(boot))
+            return std::optional<VolumeLocation>{VolumeLocation{partition.first, room, *geometry}};
+    }
+    return std::optional<VolumeLocation>{};
 }
-
-}  // namespace
 
 namespace {
 
@@ -60,12 +53,12 @@ IoResult<Volume::FsInfoState> read_fs_info(VolumeIo& io, const Geometry& geometr
 }  // namespace
 
 IoResult<std::shared_ptr<Volume>> Volume::mount(std::shared_ptr<SectorDevice> device) {
-    IoResult<std::optional<Located>> located = locate_volume(*device);
+    IoResult<std::optional<VolumeLocation>> located = locate_volume(*device);
     if (!located)
         return unexpected(located.error());
     if (!*located)
         return unexpected(damaged_medium());
-    const Located& found = **located;
+    const VolumeLocation& found = **located;
     // A volume larger than its partition or its medium (a truncated image)
     // would spill into what follows it.
     if (found.geometry.total_sectors > found.room)

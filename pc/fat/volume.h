@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "pc/fat/cluster_allocator.h"
 #include "pc/fat/fat_table.h"
@@ -14,10 +15,21 @@
 
 namespace pc::fat {
 
+// Where a volume's boot sector stands: the device's first sector, or for a
+// whole card the first partition that starts with a FAT boot sector.
+struct VolumeLocation {
+    uint64_t start = 0;
+    uint64_t room = 0;  // sectors from the start that the volume may use: its partition's, within the device
+    Geometry geometry;
+};
+
+// None when no FAT boot sector is found there.
+IoResult<std::optional<VolumeLocation>> locate_volume(SectorDevice& device);
+
 class Volume {
 public:
-    // The volume at the start of `device`, or in the first FAT partition of
-    // its MBR. A medium without one, or with a volume larger than its
+    // The volume at the start of `device`, or in the first partition of its
+    // MBR that starts with a FAT boot sector, whatever its type ID. A medium without one, or with a volume larger than its
     // partition or the device, is "unknown media" (damaged_medium).
     static IoResult<std::shared_ptr<Volume>> mount(std::shared_ptr<SectorDevice> device);
 

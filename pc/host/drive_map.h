@@ -29,7 +29,7 @@ struct DriveMap {
 };
 
 struct DriveMapOptions {
-    std::string system_config = "/etc/mtools.conf";
+    std::string system_directory = "/etc";  // of the system's mtools files
     DosClock clock = host_local_time;  // for FAT drives' directory entries
     // Hears the notices of what the run meets on the card later, as it meets them.
     std::function<void(const DriveNotice&)> later;
@@ -37,7 +37,8 @@ struct DriveMapOptions {
 
 // Drive `drive` (0 = A:) from its mapping, if it has one; every other letter
 // has no drive. `environment`: "NAME=value" strings; HOME and MTOOLSRC name
-// the user's mtools files.
+// the user's mtools files (mtools_configuration.h), whose file names may
+// use the environment's variables.
 DriveMap build_drive_map(const std::vector<std::string>& environment, int drive,
                          const DriveMapOptions& options = {});
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "pc/fat/geometry.h"
 #include "pc/host/card_lock.h"
 #include "pc/host/directory_drive.h"
 #include "pc/host/fat_card_drive.h"
@@ -51,10 +52,6 @@ MediumDrive path_too_long(const std::string& path) {
                            " that Linux takes (no card in the drive)");
 }
 
-MediumDrive unknown_media(std::string notice) {
-    return unavailable(IoError::device_error(DeviceError::UnknownMedia), true, std::move(notice));
-}
-
 MediumDrive unmounted(const std::string& path, MountState state) {
     const char* why = state == MountState::NotMounted ? "nothing is mounted there"
                                                        : "the system's own file system, not a card";
@@ -88,6 +85,27 @@ struct PartitionStart {
     bool found = false;  // the MBR was read and has the partition
 };
 
+// mtools reads no directory as a drive; the next description is tried.
+MediumDrive directory_for_mtools(const std::string& path) {
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + " is a directory, which mtools does not read as a drive; map a mounted card's "
+                              "directory with DOSDRIVE_ instead");
+}
+
+// Where mtools finds no FAT boot sector, it tries the drive's next description.
+bool fat_boot_sector_first(SectorDevice& device) {
+    std::array<uint8_t, sector_size> sector{};
+    return device.sector_count() > 0 && device.read(0, sector) == SectorStatus::Ok &&
+           fat::parse_boot_sector(sector).has_value();
+}
+
+MediumDrive no_fat_volume_there(const MediumLocation& location) {
+    const std::string where = location.partition != 0 ? "in partition " + std::to_string(location.partition)
+                                                      : "at byte " + std::to_string(location.offset);
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
+                       location.path + " holds no FAT volume " + where);
+}
+
 PartitionStart find_partition(const std::string& path, uint64_t table_offset, int number) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
@@ -113,7 +131,8 @@ MediumDrive image_drive(const MediumLocation& location, bool block_device, const
         if (start.error != 0)
             return cannot_open(location.path, start.error);
         if (!start.found)
-            return unknown_media(location.path + " has no partition " + std::to_string(location.partition));
+            return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
+                               location.path + " has no partition " + std::to_string(location.partition));
         // The volume is bounded by its partition: what follows it is not ours.
         offset = start.offset;
         bytes = start.bytes;
@@ -127,6 +146,8 @@ MediumDrive image_drive(const MediumLocation& location, bool block_device, const
             return in_use_by_another_run(location.path);
         return cannot_open(location.path, opening.error);
     }
+    if (location.as_mtools && !fat_boot_sector_first(*opening.device))
+        return no_fat_volume_there(location);
     MediumDrive made;
     if (opening.device->read_only())
         made.notices.push_back(read_only_notice(location.path));
@@ -145,10 +166,11 @@ MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& cl
     if (stat(location.path.c_str(), &status) != 0)
         return cannot_open(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return directory_drive(location.path, later);
+        return location.as_mtools ? directory_for_mtools(location.path) : directory_drive(location.path, later);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
         return image_drive(location, S_ISBLK(status.st_mode), clock, later);
-    return unknown_media(location.path + " is not a directory, an image file or a block device");
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), !location.as_mtools,
+                       location.path + " is not a directory, an image file or a block device");
 }
 
 }  // namespace pc::host

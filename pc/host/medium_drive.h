@@ -14,8 +14,12 @@
 namespace pc::host {
 
 struct MediumDrive {
-    std::unique_ptr<Drive> drive;      // never empty
-    bool present = true;               // false: the path is missing or cannot be opened (no card)
+    std::unique_ptr<Drive> drive;  // never empty
+    // false: no card here (the path is missing or cannot be opened), or for
+    // an mtools description nothing that mtools would read as a drive (no
+    // FAT volume where it says, no such partition, a directory): mtools
+    // then tries the drive's next description.
+    bool present = true;
     std::vector<std::string> notices;  // what the user should know, such as "... is read-only"
 };
 
@@ -32,6 +36,8 @@ struct MediumDrive {
 //   another process holds (card_lock.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
+// A location `as_mtools` has no card unless it holds a FAT volume where it
+// says, and a directory is none.
 // `later` hears the notices of what the run meets on the card (watched_drive.h).
 MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock, const NoticeSink& later = {});
 

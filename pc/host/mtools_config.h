@@ -1,46 +1,73 @@
 #pragma once
-// The drive sections of the configuration files of mtools, which Linux users
-// of DOS media keep: "drive e: file="/dev/sdb1" offset=N partition=N".
-// Everything else (global variables, geometry, flags, the old line syntax)
-// is read past. Keywords and drive letters are case-insensitive, quoted
-// values are taken as they are, '#' starts a comment up to the line end,
-// and newlines count as spaces, so a section may span lines.
+// The configuration files of mtools, which Linux users of DOS media keep,
+// read as mtools 4 reads them: the drive sections ("drive e: file="/dev/sdb1"
+// offset=N partition=N") in their order, and the first line that mtools
+// refuses ("Syntax error at line N": a word it does not know, a value
+// without its quotes, a bad number, a section without a file), since mtools
+// then uses no drive of any file. The other settings (geometry, flags,
+// global variables) are checked as mtools checks them and otherwise left
+// alone. Keywords and drive letters are case-insensitive; '#' starts a
+// comment up to the line end; newlines count as spaces except inside a
+// quoted value, which ends on its line.
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/host/medium_location.h"
-
 namespace pc::host {
 
 // "drive" replaces what earlier files said of the letter; "drive+" adds a
-// description after them, "+drive" before them.
-enum class MtoolsPlacement : uint8_t { Replace, Append, Prepend };
+// description after them, "+drive" before them; "clear_drive" only removes
+// them.
+enum class MtoolsPlacement : uint8_t { Replace, Append, Prepend, Clear };
 
-struct MtoolsDrive {
-    int drive = 0;  // 0 = A:
-    MediumLocation location;
+// One description of a drive as the file writes it.
+struct MtoolsDescription {
+    int drive = 0;         // 0 = A:
+    std::string file;      // ~ and $VAR not yet expanded
+    uint64_t offset = 0;   // bytes before the volume (or the partition table)
+    uint64_t partition = 0;  // 0: none; mtools takes 1 to 4 and passes over any other
+    int line = 0;          // of the section's keyword
     MtoolsPlacement placement = MtoolsPlacement::Replace;
-    bool operator==(const MtoolsDrive&) const = default;
+    // Why this program cannot use a description that mtools takes (the old
+    // one-line syntax); empty for a drive section.
+    std::string unusable;
+    bool operator==(const MtoolsDescription&) const = default;
 };
 
-// The drive sections of one file in their order. A section without a file,
-// with a letter outside A to Z, or with an offset or partition that is no
-// number is left out.
-std::vector<MtoolsDrive> parse_mtools_config(std::string_view text);
+struct MtoolsSyntaxError {
+    int line = 0;
+    std::string why;  // what is wrong and how to write it
+    bool operator==(const MtoolsSyntaxError&) const = default;
+};
+
+struct MtoolsFile {
+    // The sections of letters A to Z in their order; "drive 1:" and the
+    // like, which mtools takes too, name no DOS drive and are left out.
+    std::vector<MtoolsDescription> descriptions;
+    std::optional<MtoolsSyntaxError> error;  // the line mtools stops at; the descriptions are then empty
+};
+
+MtoolsFile parse_mtools_config(std::string_view text);
+
+// A description with the file it comes from.
+struct MtoolsEntry {
+    MtoolsDescription description;
+    std::string source;   // the file's path, for notices
+    int file_number = 0;  // the file's place in the reading order
+    bool operator==(const MtoolsEntry&) const = default;
+};
 
 // For each letter, its descriptions in the order mtools tries them.
-using MtoolsDrives = std::array<std::vector<MediumLocation>, 26>;
+using MtoolsDrives = std::array<std::vector<MtoolsEntry>, 26>;
 
-// Adds one file's sections to what the files before it described. Within a
-// file, descriptions of a letter add up; a later file's "drive" replaces.
-void merge_mtools_config(MtoolsDrives& drives, const std::vector<MtoolsDrive>& file);
-
-// The files in mtools' order, later ones overriding earlier ones:
-// `system_file`, then ~/.mtoolsrc (HOME from `environment`), then $MTOOLSRC.
-std::vector<std::string> mtools_config_paths(const std::vector<std::string>& environment,
-                                             const std::string& system_file);
+// Adds one file's sections to what the files before it described. A
+// "drive" or "clear_drive" section removes the letter's descriptions from
+// other files, never those of its own file.
+void merge_mtools_config(MtoolsDrives& drives, const MtoolsFile& file, const std::string& source,
+                         int file_number);
 
 }  // namespace pc::host

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -89,7 +90,8 @@ const Damage damages[] = {
     {"AnotherFileLeavesTheVolume", [](Image& i) { i.set_fat(i.first_cluster(config_txt), 0xF00); }, 72},
     {"PartitionPastTheEnd", [](Image& i) { i.set_u32(446 + 8, 0x00FFFFFF); }, 72, true},
     {"PartitionAtTheTableItself", [](Image& i) { i.set_u32(446 + 8, 0); }, 72, true},
-    {"PartitionOfNoFatType", [](Image& i) { i.bytes[446 + 4] = 0x83; }, 72, true},
+    // The volume is found by its boot sector, whatever the type ID says.
+    {"FatVolumeInAPartitionOfALinuxType", [](Image& i) { i.bytes[446 + 4] = 0x83; }, 0, true},
 };
 
 class HostileImage : public ::testing::TestWithParam<Damage> {
@@ -149,7 +151,15 @@ TEST_P(HostileImage, EndsAsTheRulesSayAndWritesNothingItMustNot) {
             EXPECT_TRUE(std::regex_search(result.output, std::regex(" at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
                 << ::testing::PrintToString(result.output);
         } else {
-            EXPECT_EQ(reliability::changes_not_ours(image.bytes, after), std::vector<std::string>{});
+            // The table and the gap before a partition's volume stay as they were.
+            const auto from_volume = [&](const std::vector<uint8_t>& bytes) {
+                return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(image.volume), bytes.end());
+            };
+            EXPECT_TRUE(std::equal(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(image.volume),
+                                   after.begin()))
+                << "the bytes before the volume changed";
+            EXPECT_EQ(reliability::changes_not_ours(from_volume(image.bytes), from_volume(after)),
+                      std::vector<std::string>{});
         }
     }
 }

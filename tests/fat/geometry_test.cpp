@@ -127,24 +127,24 @@ TEST(BootSector, WhatIsNoUsableVolumeIsRefused) {
     }
 }
 
-TEST(PartitionTable, TheFirstFatPartitionIsFound) {
-    struct Case {
-        std::array<uint8_t, 4> types;
-        std::optional<uint32_t> start;
-    };
-    for (const Case& c : {Case{{0x06, 0, 0, 0}, 100}, Case{{0x83, 0x0C, 0, 0}, 200}, Case{{0x07, 0x83, 0, 0x0E}, 400},
-                          Case{{0x01, 0x0B, 0, 0}, 100}, Case{{0x04, 0, 0, 0}, 100}, Case{{0x83, 0x05, 0xEE, 0}, {}}}) {
-        MasterBootRecord mbr;
-        for (size_t i = 0; i < 4; ++i) {
-            mbr.partitions[i].type = c.types[i];
-            mbr.partitions[i].first_lba.set(static_cast<uint32_t>(100 * (i + 1)));
-            mbr.partitions[i].sector_count.set(static_cast<uint32_t>(1000 + i));
-        }
-        mbr.signature.set(boot_signature);
-        const std::optional<PartitionExtent> expected =
-            c.start ? std::optional<PartitionExtent>{{*c.start, 999 + *c.start / 100}} : std::nullopt;
-        EXPECT_EQ(first_fat_partition(bytes(mbr)), expected);
+// Every listed partition counts, whatever its type ID: the volume is
+// found by its boot sector.
+TEST(PartitionTable, ListsTheEntriesInTableOrderWithoutTheEmptyOnes) {
+    MasterBootRecord mbr;
+    const struct {
+        uint8_t type;
+        uint32_t first, count;
+    } entries[] = {{0x00, 100, 1000}, {0x83, 200, 1001}, {0x0C, 0, 1002}, {0x07, 400, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        mbr.partitions[i].type = entries[i].type;
+        mbr.partitions[i].first_lba.set(entries[i].first);
+        mbr.partitions[i].sector_count.set(entries[i].count);
     }
+    mbr.signature.set(boot_signature);
+    EXPECT_EQ(listed_partitions(bytes(mbr)), (std::vector<PartitionExtent>{{200, 1001}}));
+    mbr.partitions[0].type = 0x06;
+    mbr.partitions[3].sector_count.set(5);
+    EXPECT_EQ(listed_partitions(bytes(mbr)), (std::vector<PartitionExtent>{{100, 1000}, {200, 1001}, {400, 5}}));
 }
 
 TEST(PartitionTable, ASectorWithoutTheSignatureIsNoTable) {
@@ -152,7 +152,7 @@ TEST(PartitionTable, ASectorWithoutTheSignatureIsNoTable) {
     mbr.partitions[0].type = 0x06;
     mbr.partitions[0].first_lba.set(2048);
     mbr.partitions[0].sector_count.set(2048);
-    EXPECT_EQ(first_fat_partition(bytes(mbr)), std::nullopt);
+    EXPECT_TRUE(listed_partitions(bytes(mbr)).empty());
 }
 
 }  // namespace

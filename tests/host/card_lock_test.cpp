@@ -69,7 +69,7 @@ protected:
 
     DriveMap build() const {
         DriveMapOptions options;
-        options.system_config = "/nonexistent";
+        options.system_directory = "/nonexistent";
         return build_drive_map({"DOSDRIVE_E=" + card_}, E, options);
     }
 

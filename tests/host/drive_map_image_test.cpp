@@ -3,6 +3,7 @@
 // the mtools files, and block devices (loop devices, where root may attach them).
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +51,9 @@ IoStatus write_data_file(Drive& drive, std::string_view text) {
 }
 
 DriveMap build(const std::vector<std::string>& environment, int drive = E,
-               const std::string& system_config = "/nonexistent") {
+               const std::string& system_directory = "/nonexistent") {
     DriveMapOptions options;
-    options.system_config = system_config;
+    options.system_directory = system_directory;
     return build_drive_map(environment, drive, options);
 }
 
@@ -153,17 +154,18 @@ TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
                                           "drive f: file=\"" + by_offset + "\" offset=32768\n"
                                           "drive g: file=\"" + by_offset + "\" partition=3\n");
     constexpr int F = 'F' - 'A', G = 'G' - 'A';
+    const std::vector<std::string> environment = {"HOME=" + dir.path()};
     {
-        DriveMap map = build({}, E, dir / "mtools.conf");
+        DriveMap map = build(environment, E, dir.path());
         ASSERT_TRUE(map.drives[E]);
         ASSERT_TRUE(write_data_file(*map.drives[E], "in partition 2").ok());
     }
     {
-        DriveMap map = build({}, F, dir / "mtools.conf");
+        DriveMap map = build(environment, F, dir.path());
         ASSERT_TRUE(map.drives[F]);
         ASSERT_TRUE(write_data_file(*map.drives[F], "at 32768").ok());
     }
-    DriveMap map = build({}, G, dir / "mtools.conf");
+    DriveMap map = build(environment, G, dir.path());
     ASSERT_TRUE(map.drives[G]);
     EXPECT_EQ(map.drives[G]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
     ASSERT_EQ(map.notices.size(), 1u);
@@ -194,7 +196,7 @@ TEST_F(DriveMapImageTest, AVolumeLabelIsToldWithTheCommandThatRemovesIt) {
         {"an image", plain, {"DOSDRIVE_E=" + plain}, "/nonexistent", plain, "mlabel -c -i " + plain + " ::"},
         {"a partition of the MBR", in_mbr + "@@32768", {"DOSDRIVE_E=" + in_mbr}, "/nonexistent", in_mbr,
          "mlabel -c -i " + in_mbr + "@@32768 ::"},
-        {"an mtools offset", in_mbr + "@@32768", {}, dir / "mtools.conf", in_mbr,
+        {"an mtools offset", in_mbr + "@@32768", {}, dir.path(), in_mbr,
          "mlabel -c -i " + in_mbr + "@@32768 ::"},
     };
     for (const auto& place : places) {
@@ -219,6 +221,151 @@ TEST_F(DriveMapImageTest, AVolumeLabelIsToldWithTheCommandThatRemovesIt) {
     map = {};
     ASSERT_TRUE(run("fatlabel -r " + quoted(loop->path)));
     EXPECT_TRUE(build({"DOSDRIVE_E=" + loop->path}).notices.empty());
+}
+
+// The system's files (the one in default/ too), then ~/.mtoolsrc, then
+// $MTOOLSRC; the old names only where none of the system's files is there.
+TEST_F(DriveMapImageTest, MtoolsFilesMapTheDrivesInMtoolsOrder) {
+    const std::string system = dir / "etc";
+    const std::string home = dir / "home";
+    std::filesystem::create_directories(system + "/default");
+    std::filesystem::create_directory(home);
+    for (const char* card : {"sys-a", "sys-e", "default-d", "user-e", "own-g", "old-b"})
+        fat_image(std::string(card) + ".img");
+    auto card = [&](const char* name) { return "\"" + dir / name + ".img\""; };
+    test::write_file(system + "/mtools.conf", std::string("drive a: file=") + card("sys-a") + " exclusive\n" +
+                                                  "drive e: file=" + card("sys-e") + "\n");
+    test::write_file(system + "/default/mtools.conf", std::string("drive d: file=") + card("default-d") + "\n");
+    test::write_file(system + "/mtools", std::string("drive b: file=") + card("old-b") + "\n");
+    test::write_file(home + "/.mtoolsrc", std::string("drive e: file=") + card("user-e") + "\n");
+    test::write_file(dir / "own.rc", std::string("drive G: file=") + card("own-g") + "\n");
+    const std::vector<std::string> environment = {"HOME=" + home, "MTOOLSRC=" + dir / "own.rc",
+                                                  "dosdrive_e=/ignored"};
+    const std::pair<char, const char*> expected[] = {{'A', "sys-a"}, {'D', "default-d"}, {'E', "user-e"},
+                                                     {'G', "own-g"}};
+    for (const auto& [letter, image] : expected) {
+        SCOPED_TRACE(image);
+        const int drive = letter - 'A';
+        DriveMap map = build(environment, drive, system);
+        ASSERT_TRUE(map.drives[drive]);
+        EXPECT_TRUE(map.notices.empty());
+        ASSERT_TRUE(write_data_file(*map.drives[drive], image).ok());
+        map = {};
+        EXPECT_EQ(mtype(dir / image + ".img", "DATA.FIL"), image);
+    }
+    EXPECT_EQ(mtype(dir / "sys-e.img", "DATA.FIL"), std::nullopt);
+    EXPECT_FALSE(build(environment, 'B' - 'A', system).drives['B' - 'A']);
+    std::filesystem::remove(system + "/mtools.conf");
+    std::filesystem::remove(system + "/default/mtools.conf");
+    EXPECT_TRUE(build(environment, 'B' - 'A', system).drives['B' - 'A']);
+}
+
+// mtools tries the next description where one is missing, holds no FAT
+// volume where it says, or is no medium at all; so does the drive map.
+TEST_F(DriveMapImageTest, AnMtoolsDriveFallsThroughToTheNextDescription) {
+    const std::string card = fat_image("card.img");
+    const std::string partitioned = partitioned_image("partitioned.img");
+    test::write_file(dir / "zeros.img", std::string(64 * 1024, '\0'));
+    std::filesystem::create_directory(dir / "mounted");
+    const std::string first_descriptions[] = {
+        "file=\"" + dir / "missing.img" + "\"",
+        "file=\"" + dir / "zeros.img" + "\"",
+        "file=\"" + partitioned + "\"",  // the volume is in a partition, and mtools reads none unasked
+        "file=\"" + partitioned + "\" partition=1",  // a partition without a FAT volume
+        "file=\"" + partitioned + "\" partition=4",
+        "file=\"" + card + "\" offset=512",
+        "file=\"" + dir / "mounted" + "\"",
+        "file=\"/dev/null\"",
+        "file=\"" + card + "\" partition=5",  // passed over, with a notice
+    };
+    for (const std::string& first : first_descriptions) {
+        SCOPED_TRACE(first);
+        std::filesystem::remove(dir / "second.img");
+        const std::string second = fat_image("second.img");
+        test::write_file(dir / "rc", "drive e: " + first + "\ndrive e: file=\"" + second + "\"\n");
+        DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
+        ASSERT_TRUE(map.drives[E]);
+        ASSERT_TRUE(write_data_file(*map.drives[E], "second").ok());
+        map = {};
+        EXPECT_EQ(mtype(second, "DATA.FIL"), "second");
+    }
+    EXPECT_EQ(mtype(card, "DATA.FIL"), std::nullopt);
+    EXPECT_EQ(mtype(partitioned + "@@32768", "DATA.FIL"), std::nullopt);
+}
+
+// Where every description fails, each one's reason is told.
+TEST_F(DriveMapImageTest, WhenNoDescriptionHoldsACardEachSaysWhy) {
+    test::write_file(dir / "zeros.img", std::string(64 * 1024, '\0'));
+    test::write_file(dir / "rc", "drive e: file=\"" + dir / "missing.img" + "\"\n"
+                                 "drive+ e: file=\"" + dir / "zeros.img" + "\"\n");
+    DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
+    std::vector<std::string> texts;
+    for (const DriveNotice& notice : map.notices)
+        texts.push_back(notice.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "E: " + dir / "missing.img" + ": No such file or directory (no card in the drive)",
+                         "E: " + dir / "zeros.img" + " holds no FAT volume at byte 0"}));
+}
+
+// A card that is there but refused is the drive: mtools would have used
+// it, so the next description's card must not take its place.
+TEST_F(DriveMapImageTest, ACardInUseDoesNotGiveWayToTheNextDescription) {
+    const std::string first = fat_image("first.img");
+    const std::string second = fat_image("second.img");
+    OwnedFd held(open(first.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(held.valid());
+    ASSERT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);
+    test::write_file(dir / "rc", "drive e: file=\"" + first + "\"\ndrive e: file=\"" + second + "\"\n");
+    DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
+    ASSERT_TRUE(map.drives[E]);
+    EXPECT_FALSE(write_data_file(*map.drives[E], "x").ok());
+    map = {};
+    EXPECT_EQ(mtype(second, "DATA.FIL"), std::nullopt);
+}
+
+// A line that mtools refuses stops mtools before it uses any drive.
+TEST_F(DriveMapImageTest, AFileWithALineMtoolsRefusesMapsNoDrive) {
+    const std::string card = fat_image("card.img");
+    test::write_file(dir / ".mtoolsrc", "drive e: file=\"" + card + "\"\n");
+    test::write_file(dir / "rc", "drive f: file=\"" + card + "\"\n# the next line\ndrive g: file=" + card + "\n");
+    DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
+    EXPECT_FALSE(map.drives[E]);
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, dir / "rc" + " line 3: the value of file= must be in double quotes; mtools "
+                                   "refuses the file there (\"Syntax error at line 3\"), so no drive is taken "
+                                   "from the mtools files: correct the line");
+}
+
+TEST_F(DriveMapImageTest, AnMtoolsDescriptionThatCannotBeUsedSaysWhy) {
+    const std::string card = fat_image("card.img");
+    const std::string second = fat_image("second.img");
+    const struct {
+        std::string first;
+        std::string notice;
+    } cases[] = {
+        {"file=\"" + dir.path() + "/*.img\"",
+         "the shell that mtools calls would make more of \"*\" than this program does; write the path out"},
+        {"file=\"$HOME/$(echo card).img\"",
+         "the shell that mtools calls would make more of \"(\" than this program does; write the path out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        test::write_file(dir / "rc", "drive e: " + c.first + "\ndrive e: file=\"" + second + "\"\n");
+        DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
+        ASSERT_TRUE(map.drives[E]);
+        EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::NotReady));
+        ASSERT_EQ(map.notices.size(), 1u);
+        EXPECT_EQ(map.notices[0].text, "E: " + dir / "rc" + " line 1: file=\"" + c.first.substr(6, c.first.size() - 7) +
+                                           "\": " + c.notice);
+    }
+    test::write_file(dir / "rc", "drive e: file=\"$HOME/card.img\"\n");
+    DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
+    ASSERT_TRUE(map.drives[E]);
+    ASSERT_TRUE(write_data_file(*map.drives[E], "expanded").ok());
+    map = {};
+    EXPECT_EQ(mtype(card, "DATA.FIL"), "expanded");
 }
 
 using support::LoopDevice;

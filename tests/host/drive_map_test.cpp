@@ -35,7 +35,7 @@ class DriveMapTest : public ::testing::Test {
 protected:
     DriveMap build(std::vector<std::string> environment, int drive = E) {
         DriveMapOptions options;
-        options.system_config = dir / "mtools.conf";
+        options.system_directory = dir.path();
         return build_drive_map(environment, drive, options);
     }
 
@@ -166,36 +166,6 @@ TEST_F(DriveMapTest, AnyDosdriveVariableTurnsTheMtoolsFilesOff) {
     DriveMap map = build({"DOSDRIVE_F="}, A);
     for (const auto& drive : map.drives)
         EXPECT_FALSE(drive);
-}
-
-TEST_F(DriveMapTest, MtoolsFilesMapTheDrivesWhenNoDosdriveVariableIsSet) {
-    for (const char* card : {"sys-a", "sys-e", "user-e", "user-f", "own-g", "second-h"})
-        if (mounted_card(card).empty())
-            GTEST_SKIP() << "cannot mount a tmpfs here";
-    const std::string home = make_directory("home");
-    write_file(dir / "mtools.conf",
-               "# system file\n"
-               "drive a: file=\"" + dir / "sys-a" + "\" exclusive\n"
-               "drive e: file=\"" + dir / "sys-e" + "\"\n");
-    write_file(home + "/.mtoolsrc", "drive e: file=\"" + dir / "user-e" + "\"\n"
-                                    "drive f: file=\"" + dir / "user-f" + "\"\n");
-    write_file(dir / "own.rc", "drive G: file=\"" + dir / "own-g" + "\" offset=0\n"
-                               "drive h: file=\"" + dir / "missing" + "\"\n"
-                               "drive h: file=\"" + dir / "second-h" + "\"\n");
-    const std::vector<std::string> environment = {"HOME=" + home, "MTOOLSRC=" + dir / "own.rc",
-                                                  "dosdrive_e=/ignored"};
-    const std::pair<int, std::string> expected[] = {
-        {A, "sys-a"}, {E, "user-e"}, {F, "user-f"}, {G, "own-g"}, {H, "second-h"}};
-    for (const auto& [drive, directory] : expected) {
-        SCOPED_TRACE(directory);
-        DriveMap map = build(environment, drive);
-        ASSERT_TRUE(map.drives[drive]);
-        EXPECT_TRUE(make_data_file(*map.drives[drive]).ok());
-        EXPECT_TRUE(exists(dir / directory + "/DATA.FIL"));
-        EXPECT_TRUE(map.notices.empty());
-    }
-    EXPECT_FALSE(exists(dir / "sys-e/DATA.FIL"));
-    EXPECT_FALSE(build(environment, 'B' - 'A').drives['B' - 'A']);
 }
 
 TEST_F(DriveMapTest, NoConfigurationAtAllMapsNoDrive) {

@@ -1,0 +1,61 @@
+#include "pc/host/mtools_drive.h"
+
+#include <optional>
+
+#include "pc/host/medium_drive.h"
+#include "pc/host/mtools_file_name.h"
+#include "pc/host/unavailable_drive.h"
+
+namespace pc::host {
+
+namespace {
+
+std::string place_of(const MtoolsEntry& entry) {
+    return entry.source + " line " + std::to_string(entry.description.line);
+}
+
+// A description that mtools would use and this program cannot: no card,
+// rather than another description's card.
+MtoolsDriveOpening cannot_use(std::vector<std::string> notices) {
+    return {std::make_unique<UnavailableDrive>(IoError::device_error(DeviceError::NotReady)), std::move(notices)};
+}
+
+}  // namespace
+
+MtoolsDriveOpening open_mtools_drive(const std::vector<MtoolsEntry>& descriptions,
+                                     const std::vector<std::string>& environment, const DosClock& clock,
+                                     const NoticeSink& later) {
+    std::vector<std::string> notices;
+    std::vector<std::string> failures;
+    std::optional<MediumDrive> last;
+    for (const MtoolsEntry& entry : descriptions) {
+        const MtoolsDescription& description = entry.description;
+        if (description.partition > 4) {
+            notices.push_back(place_of(entry) + ": partition=" + std::to_string(description.partition) +
+                              " is no primary partition (1 to 4); mtools passes the description over, and so "
+                              "does this program");
+            continue;
+        }
+        if (!description.unusable.empty()) {
+            notices.push_back(place_of(entry) + ": " + description.unusable);
+            return cannot_use(std::move(notices));
+        }
+        const MtoolsFileName name = expand_mtools_file_name(description.file, environment);
+        if (!name.unusable.empty()) {
+            notices.push_back(place_of(entry) + ": file=\"" + description.file + "\": " + name.unusable);
+            return cannot_use(std::move(notices));
+        }
+        const MediumLocation location{name.path, description.offset, static_cast<int>(description.partition), true};
+        MediumDrive opened = open_medium_drive(location, clock, later);
+        if (opened.present) {
+            notices.insert(notices.end(), opened.notices.begin(), opened.notices.end());
+            return {std::move(opened.drive), std::move(notices)};
+        }
+        failures.insert(failures.end(), opened.notices.begin(), opened.notices.end());
+        last = std::move(opened);
+    }
+    notices.insert(notices.end(), failures.begin(), failures.end());
+    return {last ? std::move(last->drive) : nullptr, std::move(notices)};
+}
+
+}  // namespace pc::host
