@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Environment, No87, testing::Values(
     EchoCase{"nothing", {"NO87="}, ""},
     EchoCase{"lower case", {"no87=quiet"}, ""},
     EchoCase{"not at the start", {"XNO87=quiet"}, ""},
-    EchoCase{"none", {}, ""}));
+    EchoCase{"none", {}, ""}),
+    support::CaseName());
 
 TEST(No87AtTheConsole, TextAndLineEndComeBeforeTheUsageScreen) {
     SimPc pc;
