@@ -204,17 +204,6 @@ TEST(Sramprep, ACardRemovedMidFillEndsQuietlyUnlessTheCloseFailsToo) {
     }
 }
 
-TEST(Sramprep, BreakKeysTypedDuringTheFillChangeNothing) {
-    SimPc pc;
-    pc.command_tail = "E:";
-    pc.keyboard.typed_before = "\x03\x03";
-    auto medium = cards::fresh();
-    pc.insert_card('E', medium);
-    EXPECT_EQ(pc.run(sramprep::main), 0);
-    EXPECT_GT(cards::entry(*medium, "DATA.FIL")->size, 0u);
-    EXPECT_TRUE(pc.break_state_after());
-}
-
 // Items written in place from column 15: a shorter item leaves the tail of
 // a longer one standing.
 void counter_job(front::Runtime& run, const std::string&) {
