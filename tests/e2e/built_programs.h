@@ -6,6 +6,7 @@
 
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 
@@ -19,7 +20,7 @@ struct Finished {
 // "NAME=value" assignment. With `unprivileged`, a copy of the program in the
 // scratch directory runs as nobody when the tests run as root, so that file
 // permissions hold as they do for users wherever the build tree lies.
-Finished run_built(const ScratchDir& scratch, const std::string& program, const std::string& argument,
+Finished run_built(const support::ScratchDir& scratch, const std::string& program, const std::string& argument,
                    const std::string& assignment, bool unprivileged = false);
 
 }  // namespace e2e

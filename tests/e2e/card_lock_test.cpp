@@ -15,7 +15,10 @@
 
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/host_file.h"
 #include "tests/support/loop_device.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
 #include "tests/support/card_medium.h"
 #include "tests/support/case_name.h"
@@ -34,10 +37,10 @@ protected:
             std::filesystem::create_directory(card_);
             if (!(mount_ = support::TmpfsMount::mount(card_, "size=2m")))
                 GTEST_SKIP() << "cannot mount a tmpfs here";
-            e2e::shell("printf 'field notes' > " + e2e::shell_quoted(card_ + "/NOTES.TXT"));
+            support::shell("printf 'field notes' > " + support::shell_quoted(card_ + "/NOTES.TXT"));
             return;
         }
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mdir"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("mdir"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
         image_ = scratch / "card.img";
         e2e::make_image(image_, "-F 12", 2048);
@@ -62,10 +65,10 @@ protected:
     // run wrote.
     std::string contents() const {
         if (!image_.empty())
-            return e2e::read_bytes(card_);
+            return support::read_text(card_);
         std::string files;
         for (const auto& entry : std::filesystem::directory_iterator(card_))
-            files += entry.path().filename().string() + "=" + e2e::read_bytes(entry.path()) + ";";
+            files += entry.path().filename().string() + "=" + support::read_text(entry.path()) + ";";
         return files;
     }
 
@@ -73,13 +76,13 @@ protected:
     // and the card clean.
     void expect_filled_card() const {
         if (image_.empty()) {
-            const std::string data = e2e::read_bytes(card_ + "/DATA.FIL");
+            const std::string data = support::read_text(card_ + "/DATA.FIL");
             EXPECT_GT(data.size(), 0u);
             EXPECT_EQ(data.find_first_not_of(' '), std::string::npos) << "DATA.FIL holds more than spaces";
-            EXPECT_EQ(e2e::read_bytes(card_ + "/NOTES.TXT"), "field notes");
+            EXPECT_EQ(support::read_text(card_ + "/NOTES.TXT"), "field notes");
             return;
         }
-        const e2e::Command fsck = e2e::check_volume(card_);
+        const support::ShellResult fsck = e2e::check_volume(card_);
         EXPECT_EQ(fsck.status, 0) << fsck.output;
         EXPECT_EQ(e2e::bytes_free(card_), 0);
         const std::string data = e2e::read_file(card_, "DATA.FIL");
@@ -91,7 +94,7 @@ protected:
         return "E: " + card_ + " is in use by another program, which holds its lock; let that run end first\n";
     }
 
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     std::string image_;  // empty for a directory
     std::string card_;   // what E: is mapped to
     std::unique_ptr<support::LoopDevice> loop_;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -12,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+
 namespace e2e {
 
 void make_image(const std::string& image, const std::string& mkfs_options, int kib) {
-    const Command made = shell("mkfs.fat -C " + mkfs_options + " " + shell_quoted(image) + " " + std::to_string(kib));
+    const support::ShellResult made =
+        support::shell("mkfs.fat -C " + mkfs_options + " " + support::shell_quoted(image) + " " + std::to_string(kib));
     ASSERT_EQ(made.status, 0) << made.output;
 }
 
@@ -26,29 +30,33 @@ const std::string mtools = "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 ";
 }  // namespace
 
 void put_file(const std::string& image, const std::string& name, const std::string& contents) {
-    ScratchDir scratch;
+    support::ScratchDir scratch;
     const std::string source = scratch / "source";
-    std::ofstream(source, std::ios::binary) << contents;
-    const Command copied = shell(mtools + "mcopy -o -i " + shell_quoted(image) + " " + shell_quoted(source) + " " +
-                                 shell_quoted("::/" + name));
+    support::write_text(source, contents);
+    const support::ShellResult copied =
+        support::shell(mtools + "mcopy -o -i " + support::shell_quoted(image) + " " + support::shell_quoted(source) +
+                       " " + support::shell_quoted("::/" + name));
     ASSERT_EQ(copied.status, 0) << copied.output;
 }
 
 std::string read_file(const std::string& image, const std::string& name) {
-    ScratchDir scratch;
+    support::ScratchDir scratch;
     const std::string target = scratch / "target";
-    const Command copied =
-        shell(mtools + "mcopy -n -i " + shell_quoted(image) + " " + shell_quoted("::/" + name) + " " + shell_quoted(target));
+    const support::ShellResult copied =
+        support::shell(mtools + "mcopy -n -i " + support::shell_quoted(image) + " " +
+                       support::shell_quoted("::/" + name) + " " + support::shell_quoted(target));
     if (copied.status != 0)
         return "<" + copied.output + ">";
-    return read_bytes(target);
+    return support::read_text(target);
 }
 
 long file_size(const std::string& image, const std::string& name) {
-    const Command listed = shell(mtools + "mdir -b -i " + shell_quoted(image) + " " + shell_quoted("::/" + name));
+    const support::ShellResult listed = support::shell(mtools + "mdir -b -i " + support::shell_quoted(image) + " " +
+                                                       support::shell_quoted("::/" + name));
     if (listed.status != 0)
         return -1;
-    const Command sized = shell(mtools + "mdir -i " + shell_quoted(image) + " " + shell_quoted("::/" + name));
+    const support::ShellResult sized =
+        support::shell(mtools + "mdir -i " + support::shell_quoted(image) + " " + support::shell_quoted("::/" + name));
     std::smatch match;
     const std::string base = name.substr(name.find_last_of('/') + 1);
     const std::string stem = base.substr(0, base.find('.'));
@@ -67,7 +75,7 @@ long file_size(const std::string& image, const std::string& name) {
 }
 
 long bytes_free(const std::string& image) {
-    const Command listed = shell(mtools + "mdir -i " + shell_quoted(image) + " ::/");
+    const support::ShellResult listed = support::shell(mtools + "mdir -i " + support::shell_quoted(image) + " ::/");
     static const std::regex free_bytes(R"(([0-9][0-9 ]*) bytes free)");
     std::smatch match;
     if (!std::regex_search(listed.output, match, free_bytes))
@@ -77,11 +85,8 @@ long bytes_free(const std::string& image) {
     return std::stol(digits);
 }
 
-Command check_volume(const std::string& image) { return shell("fsck.fat -n " + shell_quoted(image)); }
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+support::ShellResult check_volume(const std::string& image) {
+    return support::shell("fsck.fat -n " + support::shell_quoted(image));
 }
 
 }  // namespace e2e

@@ -5,16 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
 namespace e2e {
-
-using Command = support::ShellResult;
-using support::have_tool;
-using support::ScratchDir;
-using support::shell;
-using support::shell_quoted;
 
 // `mkfs.fat -C` options: "-F 12 -s 1" and the size in KiB.
 void make_image(const std::string& image, const std::string& mkfs_options, int kib);
@@ -27,7 +20,6 @@ long file_size(const std::string& image, const std::string& name);
 // "bytes free" from mdir.
 long bytes_free(const std::string& image);
 // fsck.fat -n: its exit status 0 and no complaint.
-Command check_volume(const std::string& image);
-std::string read_bytes(const std::string& path);
+support::ShellResult check_volume(const std::string& image);
 
 }  // namespace e2e

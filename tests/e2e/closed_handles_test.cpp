@@ -11,6 +11,9 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -35,10 +38,10 @@ const ClosedCase closed_cases[] = {
 class ClosedHandles : public ::testing::TestWithParam<ClosedCase> {
 protected:
     void SetUp() override {
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mdir"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("mdir"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
     }
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(ClosedHandles, TheCardGetsNothingButItsDataFile) {
@@ -47,7 +50,7 @@ TEST_P(ClosedHandles, TheCardGetsNothingButItsDataFile) {
     e2e::make_image(image, "-F 12 -s 1", 64);
     e2e::put_file(image, "NOTES.TXT", "field notes\r\n");
     const long free_before = e2e::bytes_free(image);
-    const std::string before = e2e::read_bytes(image);
+    const std::string before = support::read_text(image);
 
     e2e::ProgramRun run;
     run.arguments = {"E:"};
@@ -61,10 +64,10 @@ TEST_P(ClosedHandles, TheCardGetsNothingButItsDataFile) {
 
     EXPECT_EQ(result.exit_status, c.status) << result.errors;
     if (!c.card_on_e) {
-        EXPECT_TRUE(e2e::read_bytes(image) == before) << "F:'s image changed";
+        EXPECT_TRUE(support::read_text(image) == before) << "F:'s image changed";
         return;
     }
-    const e2e::Command fsck = e2e::check_volume(image);
+    const support::ShellResult fsck = e2e::check_volume(image);
     EXPECT_EQ(fsck.status, 0) << fsck.output;
     EXPECT_EQ(e2e::read_file(image, "NOTES.TXT"), "field notes\r\n");
     EXPECT_EQ(e2e::file_size(image, "DATA.FIL"), free_before);

@@ -15,6 +15,9 @@
 #include "tests/e2e/run_program.h"
 #include "tests/support/case_name.h"
 #include "tests/support/concat.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -88,7 +91,7 @@ std::vector<Case> cases() {
 class CrossLinkedDataFile : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mcopy") || !e2e::have_tool("fsck.fat"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("mcopy") || !support::have_tool("fsck.fat"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
     }
 
@@ -99,25 +102,25 @@ protected:
         e2e::make_image(image, card.mkfs_options, card.kib);
         const std::string files = scratch / "files";
         std::string names;
-        e2e::shell("mkdir " + e2e::shell_quoted(files));
+        support::shell("mkdir " + support::shell_quoted(files));
         for (int n = 0; n < 20; ++n) {
             const std::string name = files + "/F" + std::to_string(n);
             std::ofstream(name) << n;
-            names += " " + e2e::shell_quoted(name);
+            names += " " + support::shell_quoted(name);
         }
         std::ofstream(files + "/LOG.TXT") << log_text;
         std::ofstream(files + "/INNER.TXT") << inner_text;
         std::ofstream(files + "/DATA.FIL") << std::string(400, 'd');
-        const std::string mtools = "mcopy -i " + e2e::shell_quoted(image) + " ";
-        const e2e::Command made =
-            e2e::shell("mmd -i " + e2e::shell_quoted(image) + " ::/SUB && " + mtools +
-                       e2e::shell_quoted(files + "/INNER.TXT") + names + " ::/SUB/ && " + mtools +
-                       e2e::shell_quoted(files + "/LOG.TXT") + names + " " + e2e::shell_quoted(files + "/DATA.FIL") +
-                       " ::/");
+        const std::string mtools = "mcopy -i " + support::shell_quoted(image) + " ";
+        const support::ShellResult made =
+            support::shell("mmd -i " + support::shell_quoted(image) + " ::/SUB && " + mtools +
+                           support::shell_quoted(files + "/INNER.TXT") + names + " ::/SUB/ && " + mtools +
+                           support::shell_quoted(files + "/LOG.TXT") + names + " " +
+                           support::shell_quoted(files + "/DATA.FIL") + " ::/");
         ASSERT_EQ(made.status, 0) << made.output;
     }
 
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     const std::string image = scratch / "card.img";
 };
 
@@ -131,7 +134,7 @@ TEST_P(CrossLinkedDataFile, IsADiskMediaErrorAndNothingIsWritten) {
     }
     if (c.sharing.apply)
         c.sharing.apply(card);
-    e2e::store(image, card.bytes);
+    support::write_bytes(image, card.bytes);
 
     for (const char* program : {"hardprep", "sramprep"}) {
         SCOPED_TRACE(program);
@@ -148,14 +151,14 @@ TEST_P(CrossLinkedDataFile, IsADiskMediaErrorAndNothingIsWritten) {
         }
         EXPECT_EQ(result.exit_status, 72) << result.errors;
         EXPECT_NE(result.output.find("Disk-media error"), std::string::npos) << result.output;
-        EXPECT_TRUE(e2e::load(image) == card.bytes) << "the card changed";
+        EXPECT_TRUE(support::read_bytes(image) == card.bytes) << "the card changed";
     }
     if (!c.sharing.apply) {
         EXPECT_EQ(e2e::read_file(image, "LOG.TXT"), log_text);
         EXPECT_EQ(e2e::read_file(image, "SUB/INNER.TXT"), inner_text);
         EXPECT_EQ(e2e::read_file(image, "SUB/F19"), "19");
         EXPECT_EQ(e2e::bytes_free(image), 0);
-        const e2e::Command fsck = e2e::check_volume(image);
+        const support::ShellResult fsck = e2e::check_volume(image);
         EXPECT_EQ(fsck.status, 0) << fsck.output;
     }
 }

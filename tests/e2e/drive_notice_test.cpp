@@ -8,6 +8,7 @@
 
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string notice_for(const std::string& path) {
 }
 
 TEST(DriveNotice, ControlBytesInThePathAreEscaped) {
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     const std::string notice = notice_for(scratch / "card\x1B[2J\x1B]0;owned\x07\r.img");
     EXPECT_EQ(notice, "E: " + scratch.path() +
                           "/card\\x1B[2J\\x1B]0;owned\\x07\\x0D.img: No such file or directory (no card in the drive)\n");

@@ -17,8 +17,11 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/programs/progress_stream.h"
-#include "tests/reliability/card_footprint.h"
+#include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/support/write_stop.h"
 
 namespace e2e {
@@ -44,15 +47,10 @@ const Ending endings[] = {
     {"SigtermWhileHardprepEmptiesAnOldDataFile", "hardprep", SIGTERM, "-F 12 -s 1", 1024, true},
 };
 
-std::vector<uint8_t> bytes_of(const std::string& path) {
-    const std::string bytes = read_bytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 class EndingSignal : public ::testing::TestWithParam<Ending> {
 protected:
     void SetUp() override {
-        if (!have_tool("mkfs.fat") || !have_tool("fsck.fat") || !have_tool("mmd"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("fsck.fat") || !support::have_tool("mmd"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
     }
 
@@ -61,7 +59,7 @@ protected:
         put_file(image, "CONFIG.TXT", "rate=10\r\nunits=mm\r\n");
         if (GetParam().old_data_file)
             put_file(image, "DATA.FIL", std::string(200 * 1024, 'D'));
-        shell("MTOOLS_SKIP_CHECK=1 mmd -i " + shell_quoted(image) + " ::/LOGS");
+        support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(image) + " ::/LOGS");
         put_file(image, "LOGS/OLD.LOG", std::string(5000, 'L'));
         put_file(image, "NOTES.TXT", "calibrated\r\n");
     }
@@ -77,23 +75,23 @@ protected:
     // How many writes to the card a whole run on a copy of `image` makes;
     // the copy is left as the run leaves it.
     long writes_of_a_whole_run(const std::string& image, const std::string& copy) {
-        shell("cp " + shell_quoted(image) + " " + shell_quoted(copy));
+        support::shell("cp " + support::shell_quoted(image) + " " + support::shell_quoted(copy));
         const support::WriteStop count{copy, 0, false, scratch / "writes"};
         if (run_program(built_program(GetParam().program), run_on(copy, count)).exit_status != 0)
             return -1;
         return support::counted_writes(count.count_file);
     }
 
-    ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(EndingSignal, TheRunEndsByItAndTheCardIsAsACleanEndLeavesIt) {
     const Ending& ending = GetParam();
     const std::string image = scratch / "card.img";
     ASSERT_NO_FATAL_FAILURE(make_card(image));
-    const std::vector<uint8_t> before = bytes_of(image);
+    const std::vector<uint8_t> before = support::read_bytes(image);
     pc::fat::MemoryDevice original(before);
-    const std::vector<reliability::KeptFile> kept = reliability::files_not_ours(original);
+    const std::vector<support::KeptFile> kept = support::files_not_ours(original);
     const std::string whole = scratch / "whole.img";
     const long writes = writes_of_a_whole_run(image, whole);
     ASSERT_GT(writes, 2);
@@ -112,12 +110,12 @@ TEST_P(EndingSignal, TheRunEndsByItAndTheCardIsAsACleanEndLeavesIt) {
     const ProgramResult run = started.wait();
 
     EXPECT_EQ(run.exit_status, 128 + ending.signal) << run.errors;
-    const Command checked = check_volume(image);
+    const support::ShellResult checked = check_volume(image);
     EXPECT_EQ(checked.status, 0) << checked.output;
-    const std::vector<uint8_t> after = bytes_of(image);
-    EXPECT_EQ(reliability::changes_not_ours(before, after), std::vector<std::string>{});
+    const std::vector<uint8_t> after = support::read_bytes(image);
+    EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
     pc::fat::MemoryDevice card(after);
-    EXPECT_EQ(reliability::files_not_ours(card), kept);
+    EXPECT_EQ(support::files_not_ours(card), kept);
     const std::string data = read_file(image, "DATA.FIL");
     EXPECT_EQ(data.find_first_not_of(' '), std::string::npos) << "DATA.FIL holds more than blocks of spaces";
     EXPECT_EQ(data.size() % 512, 0u);

@@ -2,24 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <span>
+
+#include "tests/support/host_file.h"
 
 namespace e2e {
 
-std::vector<uint8_t> load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void store(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 FatImage FatImage::of(const std::string& path, size_t volume) {
-    FatImage image{load(path), volume, {}};
+    FatImage image{support::read_bytes(path), volume, {}};
     image.g = *pc::fat::parse_boot_sector(std::span(image.bytes).subspan(volume, 512));
     return image;
 }

@@ -12,9 +12,6 @@
 
 namespace e2e {
 
-std::vector<uint8_t> load(const std::string& path);
-void store(const std::string& path, const std::vector<uint8_t>& bytes);
-
 struct FatImage {
     std::vector<uint8_t> bytes;
     size_t volume = 0;  // the byte where the volume's boot sector is

@@ -7,17 +7,18 @@
 
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/card_tools.h"
+#include "tests/support/host_file.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
 
 namespace {
 
 using e2e::Finished;
-using e2e::ScratchDir;
 
 class HardprepCard : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mdir"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("mdir"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
     }
     std::string image(const std::string& mkfs_options = "-F 12 -s 1", int kib = 64) {
@@ -29,7 +30,7 @@ protected:
         return e2e::run_built(scratch, "hardprep", arguments, "DOSDRIVE_E=" + image_path,
                               unprivileged);
     }
-    ScratchDir scratch;
+    support::ScratchDir scratch;
     int images_ = 0;
 };
 
@@ -56,44 +57,44 @@ TEST_F(HardprepCard, LeavesAnEmptyFileOnFreshAndUsedCards) {
         const Finished again = hardprep(img);
         EXPECT_EQ(again.status, 0);
         EXPECT_EQ(e2e::file_size(img, "DATA.FIL"), 0);
-        const std::string after_two = e2e::read_bytes(img);
+        const std::string after_two = support::read_text(img);
         EXPECT_EQ(hardprep(img).status, 0);
-        EXPECT_EQ(e2e::read_bytes(img), after_two) << "a third run changes nothing";
+        EXPECT_EQ(support::read_text(img), after_two) << "a third run changes nothing";
 
         EXPECT_EQ(e2e::read_file(img, "NOTES.TXT"), "field notes\r\n");
-        const e2e::Command fsck = e2e::check_volume(img);
+        const support::ShellResult fsck = e2e::check_volume(img);
         EXPECT_EQ(fsck.status, 0) << fsck.output;
     }
 }
 
 TEST_F(HardprepCard, WorksOnAMountedCardDirectory) {
     const std::string card = scratch / "card";
-    e2e::shell("mkdir " + e2e::shell_quoted(card));
+    support::shell("mkdir " + support::shell_quoted(card));
     auto mount = support::TmpfsMount::mount(card, "size=64k");
     if (!mount)
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    e2e::shell("printf old > " + e2e::shell_quoted(card + "/data.fil") + " && printf keep > " +
-               e2e::shell_quoted(card + "/OTHER.TXT"));
+    support::shell("printf old > " + support::shell_quoted(card + "/data.fil") + " && printf keep > " +
+                   support::shell_quoted(card + "/OTHER.TXT"));
     const Finished run = e2e::run_built(scratch, "hardprep", "E:", "DOSDRIVE_E=" + card);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_EQ(e2e::read_bytes(card + "/data.fil"), "");
-    EXPECT_EQ(e2e::read_bytes(card + "/OTHER.TXT"), "keep");
+    EXPECT_EQ(support::read_text(card + "/data.fil"), "");
+    EXPECT_EQ(support::read_text(card + "/OTHER.TXT"), "keep");
 }
 
 TEST_F(HardprepCard, AReadOnlyFileOrADirectoryIsRefusedAndNothingChanges) {
     for (const bool directory : {false, true}) {
         const std::string img = image();
         if (directory) {
-            e2e::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + e2e::shell_quoted(img) + " ::/DATA.FIL");
+            support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(img) + " ::/DATA.FIL");
         } else {
             e2e::put_file(img, "DATA.FIL", "logged");
-            e2e::shell("MTOOLS_SKIP_CHECK=1 mattrib -i " + e2e::shell_quoted(img) + " +r ::/DATA.FIL");
+            support::shell("MTOOLS_SKIP_CHECK=1 mattrib -i " + support::shell_quoted(img) + " +r ::/DATA.FIL");
         }
-        const std::string before = e2e::read_bytes(img);
+        const std::string before = support::read_text(img);
         const Finished run = hardprep(img);
         EXPECT_EQ(run.status, 75) << "directory " << directory;
         expect_report(run, "Path/File access error");
-        EXPECT_EQ(e2e::read_bytes(img), before);
+        EXPECT_EQ(support::read_text(img), before);
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
         SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
         {
             const std::string img = image();
-            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            support::shell("chmod 0444 " + support::shell_quoted(img));
             const Finished run = hardprep(img, "E:", unprivileged);
             EXPECT_EQ(run.status, 70);
             expect_report(run, "Permission denied");
@@ -122,7 +123,7 @@ TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
         {
             const std::string img = image();
             e2e::put_file(img, "DATA.FIL", "logged data");
-            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
+            support::shell("chmod 0444 " + support::shell_quoted(img));
             const Finished run = hardprep(img, "E:", unprivileged);
             EXPECT_EQ(run.status, 70);
             expect_report(run, "Permission denied");

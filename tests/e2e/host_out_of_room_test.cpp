@@ -9,14 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "pc/fat/memory_device.h"
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
-#include "tests/reliability/card_footprint.h"
+#include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
 #include "tests/support/loop_device.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
 
 namespace e2e {
@@ -39,15 +41,10 @@ const Host hosts[] = {
     {"LoopDeviceWhoseSyncFails", true, "-F 16 -s 4", 16384, "2m"},
 };
 
-std::vector<uint8_t> bytes_of(const std::string& path) {
-    const std::string bytes = read_bytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 class HostOutOfRoom : public ::testing::TestWithParam<Host> {
 protected:
     void SetUp() override {
-        if (!have_tool("mkfs.fat") || !have_tool("fsck.fat") || !have_tool("mmd"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("fsck.fat") || !support::have_tool("mmd"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
         mount_ = support::TmpfsMount::mount(scratch.path(), std::string("size=") + GetParam().tmpfs_size);
         if (!mount_)
@@ -58,7 +55,7 @@ protected:
     void make_card(const std::string& image) {
         make_image(image, GetParam().mkfs_options, GetParam().image_kib);
         put_file(image, "CONFIG.TXT", "rate=10\r\nunits=mm\r\n");
-        shell("MTOOLS_SKIP_CHECK=1 mmd -i " + shell_quoted(image) + " ::/LOGS");
+        support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(image) + " ::/LOGS");
         put_file(image, "LOGS/OLD.LOG", std::string(3000, 'L'));
         put_file(image, "NOTES.TXT", "calibrated\r\n");
     }
@@ -70,16 +67,16 @@ protected:
         return run_program(built_program("sramprep"), run);
     }
 
-    ScratchDir scratch;
+    support::ScratchDir scratch;
     std::unique_ptr<support::TmpfsMount> mount_;
 };
 
 TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     const std::string image = scratch / "card.img";
     ASSERT_NO_FATAL_FAILURE(make_card(image));
-    const std::vector<uint8_t> before = bytes_of(image);
+    const std::vector<uint8_t> before = support::read_bytes(image);
     pc::fat::MemoryDevice original(before);
-    const std::vector<reliability::KeptFile> kept = reliability::files_not_ours(original);
+    const std::vector<support::KeptFile> kept = support::files_not_ours(original);
 
     ProgramResult run;
     if (GetParam().loop_device) {
@@ -92,11 +89,11 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     }
 
     EXPECT_EQ(run.exit_status, device_fault) << run.errors;
-    const std::vector<uint8_t> after = bytes_of(image);
-    EXPECT_EQ(reliability::changes_not_ours(before, after), std::vector<std::string>{});
+    const std::vector<uint8_t> after = support::read_bytes(image);
+    EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
     pc::fat::MemoryDevice card(after);
-    EXPECT_EQ(reliability::files_not_ours(card), kept);
-    const Command checked = check_volume(image);
+    EXPECT_EQ(support::files_not_ours(card), kept);
+    const support::ShellResult checked = check_volume(image);
     EXPECT_EQ(checked.status, 0) << checked.output;
     const std::string data = read_file(image, "DATA.FIL");
     EXPECT_EQ(data.size() % 512, 0u);

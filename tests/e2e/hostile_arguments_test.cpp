@@ -13,6 +13,8 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/programs/usage_screens.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -71,12 +73,12 @@ void expect_no_crash(const e2e::ProgramResult& result) {
 }
 
 TEST(HostileArguments, EachEndsAsTheTailRulesSay) {
-    if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mdir"))
+    if (!support::have_tool("mkfs.fat") || !support::have_tool("mdir"))
         GTEST_SKIP() << "dosfstools and mtools are needed";
     for (const Program& program : programs) {
         for (const ArgumentsCase& c : cases) {
             SCOPED_TRACE(std::string(program.name) + ": " + c.what);
-            e2e::ScratchDir scratch;
+            support::ScratchDir scratch;
             const std::string image = scratch / "card.img";
             e2e::make_image(image, "-F 12 -s 1", 64);
             e2e::ProgramRun run;

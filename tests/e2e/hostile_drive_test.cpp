@@ -11,13 +11,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <regex>
 
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
 
 namespace {
@@ -26,7 +28,7 @@ struct MapCase {
     const char* what;
     // Makes the medium in `scratch`; the path to map, or "" when this
     // machine cannot make it.
-    std::function<std::string(const e2e::ScratchDir& scratch)> make;
+    std::function<std::string(const support::ScratchDir& scratch)> make;
     uint8_t failure;
     const char* text;
     bool unprivileged = false;
@@ -35,8 +37,9 @@ struct MapCase {
 
 void PrintTo(const MapCase& c, std::ostream* out) { *out << c.what; }
 
-std::string write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+// The path of a new file that holds `bytes`.
+std::string file_with(const std::string& path, const std::string& bytes) {
+    support::write_text(path, bytes);
     return path;
 }
 
@@ -51,58 +54,61 @@ std::string random_bytes(size_t size) {
 }
 
 const MapCase map_cases[] = {
-    {"a missing path", [](const e2e::ScratchDir& s) { return s / "no-such-card"; }, 71, "Disk not ready"},
+    {"a missing path", [](const support::ScratchDir& s) { return s / "no-such-card"; }, 71, "Disk not ready"},
     {"a directory with nothing mounted",
-     [](const e2e::ScratchDir& s) {
+     [](const support::ScratchDir& s) {
          const std::string path = s / "media-card";
          mkdir(path.c_str(), 0777);
          return path;
      },
      71, "Disk not ready"},
     {"a mounted card without permission",
-     [](const e2e::ScratchDir& s) {
+     [](const support::ScratchDir& s) {
          const std::string path = s / "locked";
          mkdir(path.c_str(), 0);
          return path;
      },
      70, "Permission denied", true, "size=64k,mode=0"},
-    {"a file of 3 bytes", [](const e2e::ScratchDir& s) { return write_file(s / "three.img", "\xEB\x3C\x90"); }, 72,
+    {"a file of 3 bytes", [](const support::ScratchDir& s) { return file_with(s / "three.img", "\xEB\x3C\x90"); }, 72,
      "Disk-media error"},
-    {"an empty file", [](const e2e::ScratchDir& s) { return write_file(s / "empty.img", ""); }, 72, "Disk-media error"},
-    {"64 KiB of random bytes", [](const e2e::ScratchDir& s) { return write_file(s / "random.img", random_bytes(65536)); },
-     72, "Disk-media error"},
+    {"an empty file", [](const support::ScratchDir& s) { return file_with(s / "empty.img", ""); }, 72,
+     "Disk-media error"},
+    {"64 KiB of random bytes",
+     [](const support::ScratchDir& s) { return file_with(s / "random.img", random_bytes(65536)); }, 72,
+     "Disk-media error"},
     {"an ext2 file system",
-     [](const e2e::ScratchDir& s) -> std::string {
+     [](const support::ScratchDir& s) -> std::string {
          const std::string path = s / "ext2.img";
-         if (!e2e::have_tool("mkfs.ext2") || e2e::shell("mkfs.ext2 -q -F " + e2e::shell_quoted(path) + " 1024").status != 0)
+         if (!support::have_tool("mkfs.ext2") ||
+             support::shell("mkfs.ext2 -q -F " + support::shell_quoted(path) + " 1024").status != 0)
              return "";
          return path;
      },
      72, "Disk-media error"},
     {"a FIFO",
-     [](const e2e::ScratchDir& s) {
+     [](const support::ScratchDir& s) {
          const std::string path = s / "fifo";
          mkfifo(path.c_str(), 0666);
          return path;
      },
      72, "Disk-media error"},
-    {"a character device", [](const e2e::ScratchDir&) { return std::string("/dev/null"); }, 72, "Disk-media error"},
+    {"a character device", [](const support::ScratchDir&) { return std::string("/dev/null"); }, 72, "Disk-media error"},
     {"a block device without a driver",
-     [](const e2e::ScratchDir& s) -> std::string {
+     [](const support::ScratchDir& s) -> std::string {
          const std::string path = s / "no-driver";
          // Major 60 is set aside for local use: no driver answers it.
          return mknod(path.c_str(), S_IFBLK | 0666, makedev(60, 0)) == 0 ? path : "";
      },
      71, "Disk not ready"},
     {"a symbolic link loop",
-     [](const e2e::ScratchDir& s) {
+     [](const support::ScratchDir& s) {
          const std::string path = s / "loop";
          symlink(path.c_str(), path.c_str());
          return path;
      },
      71, "Disk not ready"},
-    {"a path through a file", [](const e2e::ScratchDir& s) { return write_file(s / "plain", "x") + "/card.img"; }, 71,
-     "Disk not ready"},
+    {"a path through a file", [](const support::ScratchDir& s) { return file_with(s / "plain", "x") + "/card.img"; },
+     71, "Disk not ready"},
 };
 
 struct Program {
@@ -117,9 +123,10 @@ const Program programs[] = {
 
 // Names, modes, times and, for regular files, contents: what a run must
 // leave as it found it. A FIFO is never opened.
-std::string state_of(const e2e::ScratchDir& scratch) {
-    const std::string root = e2e::shell_quoted(scratch.path());
-    return e2e::shell("ls -lR --time-style=full-iso " + root + "; find " + root + " -type f -exec md5sum {} +").output;
+std::string state_of(const support::ScratchDir& scratch) {
+    const std::string root = support::shell_quoted(scratch.path());
+    return support::shell("ls -lR --time-style=full-iso " + root + "; find " + root + " -type f -exec md5sum {} +")
+        .output;
 }
 
 class HostileDrive : public ::testing::TestWithParam<MapCase> {};
@@ -128,7 +135,7 @@ TEST_P(HostileDrive, EndsWithNotReadyPermissionDeniedOrAMediaErrorAndChangesNoth
     const MapCase& c = GetParam();
     for (const Program& program : programs) {
         SCOPED_TRACE(program.name);
-        e2e::ScratchDir scratch;
+        support::ScratchDir scratch;
         const std::string path = c.make(scratch);
         if (path.empty())
             GTEST_SKIP() << "this machine cannot make " << c.what;

@@ -19,15 +19,16 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/fat_image.h"
 #include "tests/e2e/run_program.h"
-#include "tests/reliability/card_footprint.h"
+#include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"
 #include "tests/support/concat.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
 using Image = e2e::FatImage;
-using e2e::load;
-using e2e::store;
 
 constexpr char data_fil[] = "DATA    FIL";
 constexpr char config_txt[] = "CONFIG  TXT";
@@ -97,7 +98,7 @@ const Damage damages[] = {
 class HostileImage : public ::testing::TestWithParam<Damage> {
 protected:
     void SetUp() override {
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mcopy") || !e2e::have_tool("sfdisk"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("mcopy") || !support::have_tool("sfdisk"))
             GTEST_SKIP() << "dosfstools, mtools and fdisk are needed";
     }
 
@@ -124,7 +125,7 @@ protected:
         return image;
     }
 
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(HostileImage, EndsAsTheRulesSayAndWritesNothingItMustNot) {
@@ -134,7 +135,7 @@ TEST_P(HostileImage, EndsAsTheRulesSayAndWritesNothingItMustNot) {
     for (const char* program : {"hardprep", "sramprep"}) {
         SCOPED_TRACE(program);
         const std::string path = scratch / "damaged.img";
-        store(path, image.bytes);
+        support::write_bytes(path, image.bytes);
         e2e::ProgramRun run;
         run.arguments = {"E:"};
         run.environment = {"DOSDRIVE_E=" + path};
@@ -145,7 +146,7 @@ TEST_P(HostileImage, EndsAsTheRulesSayAndWritesNothingItMustNot) {
         EXPECT_EQ(result.exit_status, damage.failure) << result.errors;
         EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
         EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
-        const std::vector<uint8_t> after = load(path);
+        const std::vector<uint8_t> after = support::read_bytes(path);
         if (damage.failure != 0) {
             EXPECT_EQ(after, image.bytes) << "a run that failed at the open wrote to the card";
             EXPECT_TRUE(std::regex_search(result.output, std::regex(" at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
@@ -158,7 +159,7 @@ TEST_P(HostileImage, EndsAsTheRulesSayAndWritesNothingItMustNot) {
             EXPECT_TRUE(std::equal(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(image.volume),
                                    after.begin()))
                 << "the bytes before the volume changed";
-            EXPECT_EQ(reliability::changes_not_ours(from_volume(image.bytes), from_volume(after)),
+            EXPECT_EQ(support::changes_not_ours(from_volume(image.bytes), from_volume(after)),
                       std::vector<std::string>{});
         }
     }
@@ -167,7 +168,7 @@ TEST_P(HostileImage, EndsAsTheRulesSayAndWritesNothingItMustNot) {
 // FAT32's FSInfo only advises: whatever its counts say, the fill takes
 // every free cluster and leaves counts that fsck.fat accepts.
 TEST(HostileFsInfo, TheFillTakesEveryFreeClusterWhateverTheCountsSay) {
-    if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mdir") || !e2e::have_tool("fsck.fat"))
+    if (!support::have_tool("mkfs.fat") || !support::have_tool("mdir") || !support::have_tool("fsck.fat"))
         GTEST_SKIP() << "dosfstools and mtools are needed";
     struct Lie {
         const char* what;
@@ -182,14 +183,14 @@ TEST(HostileFsInfo, TheFillTakesEveryFreeClusterWhateverTheCountsSay) {
     };
     for (const Lie& lie : lies) {
         SCOPED_TRACE(lie.what);
-        e2e::ScratchDir scratch;
+        support::ScratchDir scratch;
         const std::string path = scratch / "fat32.img";
         e2e::make_image(path, "-F 32 -s 1", 34 * 1024);
         e2e::put_file(path, "CONFIG.TXT", "rate=10\r\n");
         Image image = Image::of(path);
         image.set_u32(size_t{image.g.fs_info_sector} * 512 + 488, lie.free_count);
         image.set_u32(size_t{image.g.fs_info_sector} * 512 + 492, lie.next_free);
-        store(path, image.bytes);
+        support::write_bytes(path, image.bytes);
         e2e::ProgramRun run;
         run.arguments = {"E:"};
         run.environment = {"DOSDRIVE_E=" + path};
@@ -201,7 +202,7 @@ TEST(HostileFsInfo, TheFillTakesEveryFreeClusterWhateverTheCountsSay) {
         EXPECT_GT(e2e::file_size(path, "DATA.FIL"), 0);
         EXPECT_EQ(e2e::bytes_free(path), 0);
         EXPECT_EQ(e2e::read_file(path, "CONFIG.TXT"), "rate=10\r\n");
-        const e2e::Command fsck = e2e::check_volume(path);
+        const support::ShellResult fsck = e2e::check_volume(path);
         EXPECT_EQ(fsck.status, 0) << fsck.output;
     }
 }

@@ -19,6 +19,9 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/fat_image.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
 
 namespace {
@@ -28,7 +31,7 @@ constexpr char log_txt[] = "LOG     TXT";
 
 // A card staged in the scratch directory, and what the run needs of it.
 struct Stage {
-    const e2e::ScratchDir& scratch;
+    const support::ScratchDir& scratch;
     std::string card;        // the path that the notice names
     std::string assignment;  // for the run's environment; empty: this machine cannot stage the mistake
     std::unique_ptr<support::TmpfsMount> mount;
@@ -40,12 +43,12 @@ struct Stage {
     }
     std::string zeros(int kib) {
         card = scratch / "card.img";
-        e2e::shell("truncate -s " + std::to_string(kib) + "K " + e2e::shell_quoted(card));
+        support::shell("truncate -s " + std::to_string(kib) + "K " + support::shell_quoted(card));
         return card;
     }
     // `command` with CARD for the card's path; false when it fails.
     bool made_by(const std::string& command) {
-        return e2e::shell(std::regex_replace(command, std::regex("CARD"), e2e::shell_quoted(card))).status == 0;
+        return support::shell(std::regex_replace(command, std::regex("CARD"), support::shell_quoted(card))).status == 0;
     }
     void map(const std::string& variable = "DOSDRIVE_E") { assignment = variable + "=" + card; }
 };
@@ -89,7 +92,7 @@ void cross_link(Stage& s) {
     e2e::put_file(card, "DATA.FIL", std::string(400, 'd'));
     e2e::FatImage fat = e2e::FatImage::of(card);
     fat.set_first_cluster(data_fil, fat.chain(fat.first_cluster(log_txt)).at(2));
-    e2e::store(card, fat.bytes);
+    support::write_bytes(card, fat.bytes);
     s.map();
 }
 
@@ -102,10 +105,10 @@ void full_card(Stage& s) {
 // A mounted card whose file system has no room left: a small tmpfs, filled.
 void full_mount(Stage& s) {
     s.card = s.scratch / "media";
-    e2e::shell("mkdir " + e2e::shell_quoted(s.card));
+    support::shell("mkdir " + support::shell_quoted(s.card));
     if (!(s.mount = support::TmpfsMount::mount(s.card, "size=64k")))
         return;
-    e2e::shell("dd if=/dev/zero of=" + e2e::shell_quoted(s.card + "/LOG.TXT") + " bs=4k 2>/dev/null");
+    support::shell("dd if=/dev/zero of=" + support::shell_quoted(s.card + "/LOG.TXT") + " bs=4k 2>/dev/null");
     s.map();
 }
 
@@ -113,7 +116,7 @@ const Mistake mistakes[] = {
     {"no drive variable at all", "hardprep",
      [](Stage& s) {
          // The user's mtools files are those of a home without any.
-         if (e2e::shell("grep -iqs '^[[:space:]]*drive[[:space:]]*e:' /etc/mtools.conf").status != 0)
+         if (support::shell("grep -iqs '^[[:space:]]*drive[[:space:]]*e:' /etc/mtools.conf").status != 0)
              s.assignment = "HOME=" + s.scratch.path();
      },
      68, report("Device unavailable"),
@@ -144,7 +147,7 @@ const Mistake mistakes[] = {
     {"an ext4 image", "hardprep",
      [](Stage& s) {
          s.zeros(1024);
-         if (e2e::have_tool("mkfs.ext4") && s.made_by("mkfs.ext4 -q -F CARD 2>/dev/null"))
+         if (support::have_tool("mkfs.ext4") && s.made_by("mkfs.ext4 -q -F CARD 2>/dev/null"))
              s.map();
      },
      72, report("Disk-media error"), [](const std::string& card) { return no_fat(card, "an ext4 file system"); },
@@ -152,14 +155,14 @@ const Mistake mistakes[] = {
     {"an exFAT image", "hardprep",
      [](Stage& s) {
          s.zeros(8192);
-         if (e2e::have_tool("mkfs.exfat") && s.made_by("mkfs.exfat CARD"))
+         if (support::have_tool("mkfs.exfat") && s.made_by("mkfs.exfat CARD"))
              s.map();
      },
      72, report("Disk-media error"), [](const std::string& card) { return no_fat(card, "an exFAT file system"); }},
     {"a GPT disk", "hardprep",
      [](Stage& s) {
          s.zeros(4096);
-         if (e2e::have_tool("sfdisk") && s.made_by("echo 'label: gpt' | sfdisk -q CARD"))
+         if (support::have_tool("sfdisk") && s.made_by("echo 'label: gpt' | sfdisk -q CARD"))
              s.map();
      },
      72, report("Disk-media error"),
@@ -246,10 +249,10 @@ class MistakeNotice : public ::testing::TestWithParam<Mistake> {
 protected:
     void SetUp() override {
         for (const char* tool : {"mkfs.fat", "fsck.fat", "mcopy", "mlabel"})
-            if (!e2e::have_tool(tool))
+            if (!support::have_tool(tool))
                 GTEST_SKIP() << "dosfstools and mtools are needed";
     }
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(MistakeNotice, GivesTheNoticeThatNamesTheFix) {

@@ -12,6 +12,9 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -90,7 +93,7 @@ class MtoolsOracle : public ::testing::TestWithParam<OracleCase> {
 protected:
     void SetUp() override {
         for (const char* tool : {"mkfs.fat", "mdir", "sfdisk"})
-            if (!e2e::have_tool(tool))
+            if (!support::have_tool(tool))
                 GTEST_SKIP() << "dosfstools, mtools and fdisk are needed";
         make_cards();
     }
@@ -98,21 +101,23 @@ protected:
     // Two card images, a file of zeros, a directory, and a disk whose
     // partition 1 (type 83h, Linux) and 2 (type 0Ch) hold FAT volumes.
     void make_cards() {
-        const std::string q = e2e::shell_quoted(scratch.path());
-        const e2e::Command made = e2e::shell(
-            "cd " + q + " && mkfs.fat -C -i 11111111 card1.img 1024 && mkfs.fat -C -i 22222222 card2.img 1024 && "
-            "head -c 65536 /dev/zero > zeros.img && mkdir folder && truncate -s 12M disk.img && "
-            "printf 'label: dos\\nstart=10240, size=4096, type=83\\nstart=2048, size=4096, type=c\\n' | "
-            "sfdisk -q disk.img && mkfs.fat --offset 10240 -i 33333333 disk.img 2048 && "
-            "mkfs.fat --offset 2048 -i 44444444 disk.img 2048");
+        const std::string q = support::shell_quoted(scratch.path());
+        const support::ShellResult made =
+            support::shell("cd " + q +
+                           " && mkfs.fat -C -i 11111111 card1.img 1024 && mkfs.fat -C -i 22222222 card2.img 1024 && "
+                           "head -c 65536 /dev/zero > zeros.img && mkdir folder && truncate -s 12M disk.img && "
+                           "printf 'label: dos\\nstart=10240, size=4096, type=83\\nstart=2048, size=4096, type=c\\n' | "
+                           "sfdisk -q disk.img && mkfs.fat --offset 10240 -i 33333333 disk.img 2048 && "
+                           "mkfs.fat --offset 2048 -i 44444444 disk.img 2048");
         ASSERT_EQ(made.status, 0) << made.output;
     }
 
     // What mdir E: shows with the file as MTOOLSRC.
-    e2e::Command mdir(const std::string& file) {
+    support::ShellResult mdir(const std::string& file) {
         std::ofstream(scratch / "oracle.rc", std::ios::binary) << placed(file, scratch.path());
-        return e2e::shell("cd " + e2e::shell_quoted(scratch.path()) + " && HOME=" + e2e::shell_quoted(scratch.path()) +
-                          " CARDS=" + e2e::shell_quoted(scratch.path()) + " MTOOLSRC=oracle.rc mdir E:");
+        return support::shell("cd " + support::shell_quoted(scratch.path()) +
+                              " && HOME=" + support::shell_quoted(scratch.path()) +
+                              " CARDS=" + support::shell_quoted(scratch.path()) + " MTOOLSRC=oracle.rc mdir E:");
     }
 
     // The cards, named by their serial numbers, and where each one is.
@@ -123,20 +128,20 @@ protected:
                 {"4444-4444", scratch / "disk.img@@1048576"}};
     }
 
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(MtoolsOracle, TheProgramSeesTheDriveThatMdirSees) {
     const OracleCase& c = GetParam();
-    e2e::Command listed = mdir(c.file);
+    support::ShellResult listed = mdir(c.file);
     if (listed.output.find("Big disks not supported") != std::string::npos && !c.through_offset.empty())
         listed = mdir(c.through_offset);
     const std::optional<std::string> serial = listed.status == 0 ? serial_in(listed.output) : std::nullopt;
     ASSERT_EQ(listed.status == 0, serial.has_value()) << listed.output;
     std::ofstream(scratch / "program.rc", std::ios::binary) << placed(c.file, scratch.path());
-    const std::string disk_before = e2e::read_bytes(scratch / "disk.img");
-    const std::string card1_before = e2e::read_bytes(scratch / "card1.img");
-    const std::string card2_before = e2e::read_bytes(scratch / "card2.img");
+    const std::string disk_before = support::read_text(scratch / "disk.img");
+    const std::string card1_before = support::read_text(scratch / "card1.img");
+    const std::string card2_before = support::read_text(scratch / "card2.img");
 
     e2e::ProgramRun run;
     run.arguments = {"E:"};
@@ -156,9 +161,9 @@ TEST_P(MtoolsOracle, TheProgramSeesTheDriveThatMdirSees) {
         if (c.file.find("drive e:") != std::string::npos) {
             EXPECT_NE(result.errors, "") << "no notice";
         }
-        EXPECT_TRUE(e2e::read_bytes(scratch / "disk.img") == disk_before);
-        EXPECT_TRUE(e2e::read_bytes(scratch / "card1.img") == card1_before);
-        EXPECT_TRUE(e2e::read_bytes(scratch / "card2.img") == card2_before);
+        EXPECT_TRUE(support::read_text(scratch / "disk.img") == disk_before);
+        EXPECT_TRUE(support::read_text(scratch / "card1.img") == card1_before);
+        EXPECT_TRUE(support::read_text(scratch / "card2.img") == card2_before);
     }
 }
 
@@ -167,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Files, MtoolsOracle, ::testing::ValuesIn(oracle_cases),
 // Only the drive that the command line names is opened, among Debian's
 // floppy drives too: their devices are not even looked at for E:.
 TEST(MtoolsDrives, OnlyTheNamedDriveIsOpened) {
-    if (!e2e::have_tool("strace") || !e2e::have_tool("mkfs.fat"))
+    if (!support::have_tool("strace") || !support::have_tool("mkfs.fat"))
         GTEST_SKIP() << "strace and dosfstools are needed";
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     e2e::make_image(scratch / "card.img", "", 1024);
     std::ofstream(scratch / "rc") << debian_defaults << "drive e: file=\"" << scratch / "card.img" << "\"\n";
     const struct {
@@ -180,11 +185,11 @@ TEST(MtoolsDrives, OnlyTheNamedDriveIsOpened) {
                 {"A:", "/dev/fd0", {"/dev/fd1", "card.img", "hdimage", "fdimage"}}};
     for (const auto& r : runs) {
         SCOPED_TRACE(r.drive);
-        const e2e::Command traced = e2e::shell(
-            "HOME=" + e2e::shell_quoted(scratch.path()) + " MTOOLSRC=" + e2e::shell_quoted(scratch / "rc") +
-            " strace -f -qq -e trace=%file -o " + e2e::shell_quoted(scratch / "trace") + " " +
-            e2e::shell_quoted(e2e::built_program("hardprep")) + " " + r.drive + " </dev/null >/dev/null");
-        const std::string trace = e2e::read_bytes(scratch / "trace");
+        const support::ShellResult traced = support::shell(
+            "HOME=" + support::shell_quoted(scratch.path()) + " MTOOLSRC=" + support::shell_quoted(scratch / "rc") +
+            " strace -f -qq -e trace=%file -o " + support::shell_quoted(scratch / "trace") + " " +
+            support::shell_quoted(e2e::built_program("hardprep")) + " " + r.drive + " </dev/null >/dev/null");
+        const std::string trace = support::read_text(scratch / "trace");
         EXPECT_NE(trace.find(r.opened), std::string::npos) << trace;
         for (const char* other : r.untouched)
             EXPECT_EQ(trace.find(other), std::string::npos) << other << " in\n" << trace;

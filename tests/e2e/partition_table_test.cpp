@@ -11,6 +11,9 @@
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ class PartitionTable : public ::testing::TestWithParam<Layout> {
 protected:
     void SetUp() override {
         for (const char* tool : {"mkfs.fat", "fsck.fat", "mdir", "sfdisk"})
-            if (!e2e::have_tool(tool))
+            if (!support::have_tool(tool))
                 GTEST_SKIP() << "dosfstools, mtools and fdisk are needed";
         make_disk(GetParam());
     }
@@ -62,13 +65,13 @@ protected:
                                                    std::to_string(partition_sectors) + ", type=" + layout.types[i] +
                                                    "\n";
         std::ofstream(scratch / "table") << table;
-        const std::string q = e2e::shell_quoted(disk);
+        const std::string q = support::shell_quoted(disk);
         std::string commands =
-            "truncate -s 10M " + q + " && sfdisk -q " + q + " < " + e2e::shell_quoted(scratch / "table");
+            "truncate -s 10M " + q + " && sfdisk -q " + q + " < " + support::shell_quoted(scratch / "table");
         for (const int number : layout.formatted)
             commands += " && mkfs.fat --offset " + std::to_string(starts[number - 1]) + " " + q + " " +
                         std::to_string(partition_sectors / 2);
-        const e2e::Command made = e2e::shell(commands);
+        const support::ShellResult made = support::shell(commands);
         ASSERT_EQ(made.status, 0) << made.output;
     }
 
@@ -76,20 +79,20 @@ protected:
         return image + "@@" + std::to_string(starts[number - 1] * 512);
     }
 
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     const std::string disk = scratch / "disk.img";
 };
 
 TEST_P(PartitionTable, TheWholeCardsFirstFatVolumeIsUsedAndNothingOutsideItChanges) {
     const Layout& layout = GetParam();
-    const std::string before = e2e::read_bytes(disk);
+    const std::string before = support::read_text(disk);
     e2e::ProgramRun run;
     run.arguments = {"E:"};
     run.environment = {"DOSDRIVE_E=" + disk};
 
     const e2e::ProgramResult result = e2e::run_program(e2e::built_program("hardprep"), run);
 
-    const std::string after = e2e::read_bytes(disk);
+    const std::string after = support::read_text(disk);
     if (layout.expected == 0) {
         EXPECT_EQ(result.exit_status, 72) << result.output << result.errors;
         EXPECT_TRUE(after == before) << "the card changed";
@@ -100,7 +103,7 @@ TEST_P(PartitionTable, TheWholeCardsFirstFatVolumeIsUsedAndNothingOutsideItChang
     const size_t first = size_t{512} * starts[layout.expected - 1];
     const size_t length = size_t{512} * partition_sectors;
     std::ofstream(scratch / "partition.img", std::ios::binary) << after.substr(first, length);
-    const e2e::Command checked = e2e::check_volume(scratch / "partition.img");
+    const support::ShellResult checked = e2e::check_volume(scratch / "partition.img");
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_TRUE(after.substr(0, first) == before.substr(0, first)) << "a byte before the partition changed";
     EXPECT_TRUE(after.substr(first + length) == before.substr(first + length)) << "a byte past the partition changed";

@@ -10,20 +10,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <csignal>
-#include <fstream>
 
 #include "pc/fat/check.h"
 #include "pc/fat/memory_device.h"
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
-#include "tests/reliability/card_footprint.h"
-#include "tests/support/write_stop.h"
+#include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
+#include "tests/support/write_stop.h"
 
 namespace {
 
-using e2e::ScratchDir;
-using reliability::KeptFile;
+using support::KeptFile;
 
 struct Layout {
     const char* name;
@@ -53,18 +54,6 @@ std::string random_bytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
@@ -75,7 +64,7 @@ std::string joined(const std::vector<std::string>& lines) {
 class PowerCut : public ::testing::TestWithParam<Layout> {
 protected:
     void SetUp() override {
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("fsck.fat") || !e2e::have_tool("mmd"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("fsck.fat") || !support::have_tool("mmd"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
     }
 
@@ -88,10 +77,10 @@ protected:
         if (layout.old_data_file)
             e2e::put_file(image, "DATA.FIL", random_bytes(20000, 1));
         e2e::put_file(image, "BIG.BIN", random_bytes(300 * 1024, 2));
-        e2e::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + e2e::shell_quoted(image) + " ::/LOGS");
+        support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(image) + " ::/LOGS");
         e2e::put_file(image, "LOGS/OLD.LOG", random_bytes(5000, 3));
         e2e::put_file(image, "NOTES.TXT", "calibrated\r\n");
-        return bytes_of(image);
+        return support::read_bytes(image);
     }
 
     e2e::ProgramResult fill(const std::string& image, const support::WriteStop& stop) {
@@ -112,19 +101,19 @@ protected:
         return moments;
     }
 
-    ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
     const Layout& layout = GetParam();
     const std::vector<uint8_t> before = make_card(layout);
     pc::fat::MemoryDevice original(before);
-    const std::vector<KeptFile> kept = reliability::files_not_ours(original);
+    const std::vector<KeptFile> kept = support::files_not_ours(original);
     ASSERT_EQ(kept.size(), 5u);
 
     // How many writes a whole fill makes; the cuts are spread over them.
     const std::string whole = scratch / "whole.img";
-    write_bytes(whole, before);
+    support::write_bytes(whole, before);
     const std::string count = scratch / "writes";
     ASSERT_EQ(fill(whole, {whole, 0, false, count}).exit_status, 0);
     const long writes = support::counted_writes(count);
@@ -136,24 +125,24 @@ TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
         SCOPED_TRACE(std::string(layout.name) + ", cut before write " + std::to_string(moment) + " of " +
                      std::to_string(writes));
         const std::string image = scratch / "cut.img";
-        write_bytes(image, before);
+        support::write_bytes(image, before);
 
         const e2e::ProgramResult run = fill(image, {image, moment, true, ""});
 
         ASSERT_EQ(run.exit_status, 128 + SIGKILL) << run.errors;
-        const std::vector<uint8_t> after = bytes_of(image);
-        EXPECT_EQ(reliability::changes_not_ours(before, after), std::vector<std::string>{});
+        const std::vector<uint8_t> after = support::read_bytes(image);
+        EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
         pc::fat::MemoryDevice cut_card(after);
-        EXPECT_EQ(reliability::files_not_ours(cut_card), kept);
+        EXPECT_EQ(support::files_not_ours(cut_card), kept);
         const std::vector<std::string> problems = pc::fat::check_volume(cut_card);
-        EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), reliability::left_by_a_cut)) << joined(problems);
+        EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), support::left_by_a_cut)) << joined(problems);
         needed_repair += problems.empty() ? 0 : 1;
 
-        const e2e::Command repaired = e2e::shell("fsck.fat -a " + e2e::shell_quoted(image) + " >/dev/null; fsck.fat -n " +
-                                                 e2e::shell_quoted(image));
+        const support::ShellResult repaired = support::shell(
+            "fsck.fat -a " + support::shell_quoted(image) + " >/dev/null; fsck.fat -n " + support::shell_quoted(image));
         EXPECT_EQ(repaired.status, 0) << repaired.output;
-        pc::fat::MemoryDevice repaired_card(bytes_of(image));
-        EXPECT_EQ(reliability::without_salvaged_chains(reliability::files_not_ours(repaired_card)), kept);
+        pc::fat::MemoryDevice repaired_card(support::read_bytes(image));
+        EXPECT_EQ(support::without_salvaged_chains(support::files_not_ours(repaired_card)), kept);
         EXPECT_EQ(pc::fat::check_volume(repaired_card), std::vector<std::string>{});
         EXPECT_EQ(e2e::read_file(image, "BIG.BIN"), random_bytes(300 * 1024, 2));
     }

@@ -8,16 +8,17 @@
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/card_tools.h"
 #include "tests/programs/progress_stream.h"
+#include "tests/support/host_file.h"
+#include "tests/support/shell.h"
 
 namespace {
 
 using e2e::Finished;
-using e2e::ScratchDir;
 
 class SramprepCard : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!e2e::have_tool("mkfs.fat") || !e2e::have_tool("mshowfat"))
+        if (!support::have_tool("mkfs.fat") || !support::have_tool("mshowfat"))
             GTEST_SKIP() << "dosfstools and mtools are needed";
     }
     std::string image(const std::string& mkfs_options, int kib) {
@@ -29,7 +30,7 @@ protected:
         return e2e::run_built(scratch, "sramprep", "E:", "DOSDRIVE_E=" + image_path,
                               unprivileged);
     }
-    ScratchDir scratch;
+    support::ScratchDir scratch;
     int images_ = 0;
 };
 
@@ -59,11 +60,11 @@ TEST_F(SramprepCard, FillsEveryFreeByteWithBlocksOfSpaces) {
         EXPECT_EQ(static_cast<long>(contents.size()), size);
         EXPECT_TRUE(only_spaces(contents)) << card.options;
         EXPECT_EQ(e2e::read_file(img, "CONFIG.TXT"), "rate=10\r\n");
-        const e2e::Command fsck = e2e::check_volume(img);
+        const support::ShellResult fsck = e2e::check_volume(img);
         EXPECT_EQ(fsck.status, 0) << fsck.output;
         // A fresh card gets one contiguous run of clusters.
-        const e2e::Command chain = e2e::shell("MTOOLS_SKIP_CHECK=1 mshowfat -i " + e2e::shell_quoted(img) +
-                                              " ::/DATA.FIL");
+        const support::ShellResult chain =
+            support::shell("MTOOLS_SKIP_CHECK=1 mshowfat -i " + support::shell_quoted(img) + " ::/DATA.FIL");
         EXPECT_TRUE(std::regex_search(chain.output, std::regex("<[0-9]+-[0-9]+>\\s*$"))) << chain.output;
     }
 }
@@ -101,24 +102,24 @@ TEST_F(SramprepCard, AWriteProtectedCardIsReportedAndKeepsItsFile) {
         SCOPED_TRACE(unprivileged ? "as nobody" : "as the test's user");
         {
             const std::string img = image("-F 12 -s 1", 64);
-            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-            const std::string before = e2e::read_bytes(img);
+            support::shell("chmod 0444 " + support::shell_quoted(img));
+            const std::string before = support::read_text(img);
             const Finished run = sramprep(img, unprivileged);
             EXPECT_EQ(run.status, 70);
             EXPECT_TRUE(std::regex_match(run.output, std::regex("\r\nPermission denied" + report))) << run.output;
-            EXPECT_TRUE(e2e::read_bytes(img) == before) << "the card changed";
+            EXPECT_TRUE(support::read_text(img) == before) << "the card changed";
         }
         {
             const std::string img = image("-F 12 -s 1", 64);
             e2e::put_file(img, "DATA.FIL", std::string(3000, 'd'));
-            e2e::shell("chmod 0444 " + e2e::shell_quoted(img));
-            const std::string before = e2e::read_bytes(img);
+            support::shell("chmod 0444 " + support::shell_quoted(img));
+            const std::string before = support::read_text(img);
             const Finished run = sramprep(img, unprivileged);
             EXPECT_EQ(run.status, 70);
             EXPECT_TRUE(std::regex_match(run.output,
                                          std::regex("\r\nWriting sector 1  2 \r\nPermission denied" + report)))
                 << run.output;
-            EXPECT_TRUE(e2e::read_bytes(img) == before) << "the card changed";
+            EXPECT_TRUE(support::read_text(img) == before) << "the card changed";
         }
     }
 }

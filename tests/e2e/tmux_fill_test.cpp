@@ -14,6 +14,8 @@
 #include "tests/e2e/run_program.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 #include "tests/support/write_stop.h"
 #include "tests/support/concat.h"
 
@@ -27,13 +29,13 @@ constexpr long block = 512;
 class FillInTmux : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_tool("tmux") || !have_tool("mkfs.fat") || !have_tool("mdir"))
+        if (!support::have_tool("tmux") || !support::have_tool("mkfs.fat") || !support::have_tool("mdir"))
             GTEST_SKIP() << "tmux, dosfstools and mtools are needed";
     }
     PaneScript fill(const std::string& image, int start_row) {
         PaneScript script;
         script.prelude = TmuxPane::rows_above(start_row);
-        script.environment = "DOSDRIVE_E=" + shell_quoted(image);
+        script.environment = "DOSDRIVE_E=" + support::shell_quoted(image);
         script.program = "sramprep";
         script.arguments = "E:";
         return script;
@@ -54,7 +56,7 @@ protected:
     // How many writes to the card a fill of a copy of `image` makes.
     long writes_of_a_fill(const std::string& image) {
         const std::string copy = scratch / "copy.img";
-        shell("cp " + shell_quoted(image) + " " + shell_quoted(copy));
+        support::shell("cp " + support::shell_quoted(image) + " " + support::shell_quoted(copy));
         const support::WriteStop count{copy, 0, false, scratch / "writes"};
         ProgramRun run;
         run.arguments = {"E:"};
@@ -64,7 +66,7 @@ protected:
             return -1;
         return support::counted_writes(count.count_file);
     }
-    ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_F(FillInTmux, ProgressLineInPlaceEndsWithTheLastNumber) {
@@ -111,7 +113,8 @@ TEST_F(FillInTmux, BreakKeysDuringTheFillDoNotStopItAndLeaveNothingOnTheScreen) 
     PaneScript script = fill(image, 5);
     for (const std::string& variable : stop.environment()) {
         const size_t equals = variable.find('=');
-        script.environment += support::concat(" ", variable.substr(0, equals + 1), shell_quoted(variable.substr(equals + 1)));
+        script.environment +=
+            support::concat(" ", variable.substr(0, equals + 1), support::shell_quoted(variable.substr(equals + 1)));
     }
     TmuxPane pane(scratch, columns, rows, script);
     ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));
@@ -141,7 +144,7 @@ TEST_F(FillInTmux, BreakKeysDuringTheFillDoNotStopItAndLeaveNothingOnTheScreen) 
 TEST_F(FillInTmux, AnEndingSignalClosesTheFileAndGivesTheTerminalBack) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        const ScratchDir run_dir;
+        const support::ScratchDir run_dir;
         const std::string image = run_dir / "card.img";
         make_image(image, "-F 16 -s 4", 16 * 1024);
         const long full = writes_of_a_fill(image) > 0 ? file_size(scratch / "copy.img", "DATA.FIL") : -1;
@@ -152,7 +155,8 @@ TEST_F(FillInTmux, AnEndingSignalClosesTheFileAndGivesTheTerminalBack) {
         PaneScript script = fill(image, 5);
         for (const std::string& variable : stop.environment()) {
             const size_t equals = variable.find('=');
-            script.environment += support::concat(" ", variable.substr(0, equals + 1), shell_quoted(variable.substr(equals + 1)));
+            script.environment += support::concat(" ", variable.substr(0, equals + 1),
+                                                  support::shell_quoted(variable.substr(equals + 1)));
         }
         TmuxPane pane(run_dir, columns, rows, script);
         ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));

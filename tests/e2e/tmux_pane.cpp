@@ -10,22 +10,18 @@
 #include <thread>
 
 #include "tests/e2e/run_program.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace e2e {
 
 namespace {
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::optional<int> number_in(const std::string& path) {
-    const std::string text = contents(path);
+    const std::string text = support::read_text(path);
     if (text.empty() || text.back() != '\n')
         return std::nullopt;
     return std::stoi(text);
@@ -33,9 +29,9 @@ std::optional<int> number_in(const std::string& path) {
 
 }  // namespace
 
-TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneScript& script)
+TmuxPane::TmuxPane(const support::ScratchDir& scratch, int columns, int rows, const PaneScript& script)
     : scratch_(scratch), socket_(scratch / "tmux.socket"), columns_(columns) {
-    const std::string dir = shell_quoted(scratch.path());
+    const std::string dir = support::shell_quoted(scratch.path());
     std::ofstream out(file("script"));
     out << "stty -g > " << dir << "/modes_before\n"
         << "unset $(compgen -e | grep '^DOSDRIVE_')\n"
@@ -44,8 +40,8 @@ TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneS
         << "trap : INT QUIT\n"
         << script.prelude << "\n"
         << script.environment << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << dir << "/pid "
-        << shell_quoted(built_program(script.program)) << " "
-        << script.arguments << " " << script.redirections << "\n"
+        << support::shell_quoted(built_program(script.program)) << " " << script.arguments << " " << script.redirections
+        << "\n"
         << "status=$?\n"
         << "stty -g > " << dir << "/modes_after\n"
         << "echo $status > " << dir << "/status\n"
@@ -58,7 +54,7 @@ TmuxPane::TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneS
 TmuxPane::~TmuxPane() { tmux("kill-server"); }
 
 std::string TmuxPane::tmux(const std::string& arguments) const {
-    return shell("tmux -S " + shell_quoted(socket_) + " -f /dev/null " + arguments).output;
+    return support::shell("tmux -S " + support::shell_quoted(socket_) + " -f /dev/null " + arguments).output;
 }
 
 std::string TmuxPane::file(const std::string& name) const { return scratch_ / name; }
@@ -116,7 +112,7 @@ int TmuxPane::waiting_input() const {
 }
 
 bool TmuxPane::prelude_done() const { return exists(file("ready")); }
-void TmuxPane::go_on() const { shell("touch " + shell_quoted(file("go"))); }
+void TmuxPane::go_on() const { support::shell("touch " + support::shell_quoted(file("go"))); }
 std::optional<int> TmuxPane::program_pid() const { return number_in(file("pid")); }
 std::optional<int> TmuxPane::exit_status() const { return number_in(file("status")); }
 bool TmuxPane::wait_for_end() const {
@@ -129,12 +125,12 @@ bool TmuxPane::program_reads_input() const {
         return false;
     // read(2) is system call 0, and its first argument the descriptor; the
     // programs wait for a key in ppoll(2), system call 271, and nowhere else.
-    const std::string call = contents("/proc/" + std::to_string(*pid) + "/syscall");
+    const std::string call = support::read_text("/proc/" + std::to_string(*pid) + "/syscall");
     return call.rfind("0 0x0 ", 0) == 0 || call.rfind("271 ", 0) == 0;
 }
 
-std::string TmuxPane::modes_before() const { return contents(file("modes_before")); }
-std::string TmuxPane::modes_after() const { return contents(file("modes_after")); }
+std::string TmuxPane::modes_before() const { return support::read_text(file("modes_before")); }
+std::string TmuxPane::modes_after() const { return support::read_text(file("modes_after")); }
 
 std::string TmuxPane::pause_for_typing_ahead() {
     return "stty -echo -icanon; touch \"$(dirname \"$0\")/ready\"\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/card_tools.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/wait.h"
 
 namespace e2e {
@@ -38,7 +39,7 @@ struct PaneCapture {
 
 class TmuxPane {
 public:
-    TmuxPane(const ScratchDir& scratch, int columns, int rows, const PaneScript& script);
+    TmuxPane(const support::ScratchDir& scratch, int columns, int rows, const PaneScript& script);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
@@ -76,7 +77,7 @@ private:
     std::string tmux(const std::string& arguments) const;
     std::string file(const std::string& name) const;
 
-    const ScratchDir& scratch_;
+    const support::ScratchDir& scratch_;
     std::string socket_;
     int columns_;
 };

@@ -14,6 +14,8 @@
 
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/tmux_screen.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace e2e {
 namespace {
@@ -34,7 +36,7 @@ std::string unmapped_notice(const std::string& program) {
 class ReportInTmux : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_tool("tmux"))
+        if (!support::have_tool("tmux"))
             GTEST_SKIP() << "tmux is needed";
     }
     // E: has no mapping; a DOSDRIVE_ variable for another letter, even an
@@ -67,7 +69,7 @@ protected:
         expect_screen(shown, screen_for(report_line(shown.rows, module)));
         return shown;
     }
-    ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_F(ReportInTmux, AKeyTypedBeforeThePromptDoesNotEndItOneTypedAfterDoes) {
@@ -144,7 +146,7 @@ TEST_F(ReportInTmux, TheNoticeWaitsBelowUntilTheRunHasGivenTheTerminalBack) {
     const std::string card = scratch / "no-card.img";
     PaneScript script;
     script.prelude = TmuxPane::rows_above(3);
-    script.environment = "DOSDRIVE_E=" + shell_quoted(card);
+    script.environment = "DOSDRIVE_E=" + support::shell_quoted(card);
     script.program = "hardprep";
     script.arguments = "E:";
     TmuxPane pane(scratch, columns, rows, script);
@@ -178,7 +180,7 @@ TEST_F(ReportInTmux, ASignalThatEndsTheWaitGivesTheTerminalBack) {
     };
     for (const Case c : {Case{"sramprep", "SRAMPREP", SIGTERM}, Case{"hardprep", "HARDPREP", SIGHUP}}) {
         SCOPED_TRACE(c.program);
-        const ScratchDir pane_dir;
+        const support::ScratchDir pane_dir;
         TmuxPane pane(pane_dir, columns, rows, unmapped_drive(c.program, TmuxPane::rows_above(3)));
         ASSERT_TRUE(wait_until([&] { return pane.program_reads_input(); })) << "no key prompt";
         ASSERT_EQ(kill(*pane.program_pid(), c.signal), 0);

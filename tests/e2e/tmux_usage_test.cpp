@@ -12,6 +12,8 @@
 #include "tests/e2e/tmux_screen.h"
 #include "tests/programs/usage_screens.h"
 #include "tests/support/case_name.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace e2e {
 namespace {
@@ -35,10 +37,10 @@ std::string name_of(const UsageCase& usage) {
 class UsageInTmux : public ::testing::TestWithParam<UsageCase> {
 protected:
     void SetUp() override {
-        if (!have_tool("tmux"))
+        if (!support::have_tool("tmux"))
             GTEST_SKIP() << "tmux is needed";
     }
-    ScratchDir scratch;
+    support::ScratchDir scratch;
 };
 
 TEST_P(UsageInTmux, ScreenCellByCell) {

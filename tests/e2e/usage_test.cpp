@@ -13,6 +13,9 @@
 #include "tests/programs/spine_report_address.h"
 #include "tests/programs/usage_screens.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -31,15 +34,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, Usage,
 bool is_empty_directory(const std::string& path) { return std::filesystem::is_empty(path); }
 
 TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
-    if (!e2e::have_tool("mkfs.fat"))
+    if (!support::have_tool("mkfs.fat"))
         GTEST_SKIP() << "dosfstools is needed";
-    e2e::ScratchDir cards;
+    support::ScratchDir cards;
     const std::string card = cards / "card.img";
     e2e::make_image(card, "-F 12 -s 1", 64);
-    const std::string fresh = e2e::read_bytes(card);
+    const std::string fresh = support::read_text(card);
     const std::vector<std::vector<std::string>> tails = {{}, {"   "}, {"E"}, {":"}, {"\tE:"}, {"EE:"}, {"", ""}};
     for (const auto& arguments : tails) {
-        e2e::ScratchDir work;
+        support::ScratchDir work;
         e2e::ProgramRun run;
         run.arguments = arguments;
         run.environment = {"DOSDRIVE_E=" + card};
@@ -49,7 +52,7 @@ TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
         EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage)) << "arguments " << shown;
         EXPECT_EQ(result.exit_status, usage_screens::exit_status) << "arguments " << shown;
         EXPECT_EQ(result.errors, "") << "arguments " << shown;
-        EXPECT_TRUE(e2e::read_bytes(card) == fresh) << "arguments " << shown;
+        EXPECT_TRUE(support::read_text(card) == fresh) << "arguments " << shown;
         EXPECT_TRUE(is_empty_directory(work.path())) << "arguments " << shown;
     }
 }

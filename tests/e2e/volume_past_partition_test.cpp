@@ -9,6 +9,9 @@
 
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ class VolumePastPartition : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"mkfs.fat", "fsck.fat", "mcopy", "sfdisk"})
-            if (!e2e::have_tool(tool))
+            if (!support::have_tool(tool))
                 GTEST_SKIP() << "dosfstools, mtools and fdisk are needed";
         make_disk();
     }
@@ -39,18 +42,18 @@ protected:
         std::ofstream(scratch / "table") << table;
         std::ofstream(scratch / "config.txt") << "rate=10\r\n";
         std::ofstream(scratch / "data.fil") << std::string(5000, 'd');
-        const std::string q = e2e::shell_quoted(disk);
-        const e2e::Command made = e2e::shell(
+        const std::string q = support::shell_quoted(disk);
+        const support::ShellResult made = support::shell(
             "truncate -s " + std::to_string(disk_mib) + "M " + q + " && sfdisk -q " + q + " < " +
-            e2e::shell_quoted(scratch / "table") + " && mkfs.fat --offset " + std::to_string(first_partition) +
-            " -F 16 " + q + " 16384 && mcopy -i " + e2e::shell_quoted(mtools_volume(disk, first_partition)) + " " +
-            e2e::shell_quoted(scratch / "config.txt") + " " + e2e::shell_quoted(scratch / "data.fil") +
+            support::shell_quoted(scratch / "table") + " && mkfs.fat --offset " + std::to_string(first_partition) +
+            " -F 16 " + q + " 16384 && mcopy -i " + support::shell_quoted(mtools_volume(disk, first_partition)) + " " +
+            support::shell_quoted(scratch / "config.txt") + " " + support::shell_quoted(scratch / "data.fil") +
             " :: && mkfs.fat --offset " + std::to_string(second_partition) + " -F 16 " + q + " 16384");
         ASSERT_EQ(made.status, 0) << made.output;
         e2e::put_file(mtools_volume(disk, second_partition), "NOTES.TXT", "field notes\r\n");
     }
 
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     const std::string disk = scratch / "disk.img";
 };
 
@@ -63,7 +66,7 @@ TEST_F(VolumePastPartition, IsADiskMediaErrorAndTheNextPartitionKeepsEveryByte) 
         {"the whole card's partition table", {"DOSDRIVE_E=" + disk}},
         {"an mtools partition", {"MTOOLSRC=" + scratch / "mtoolsrc", "HOME=" + scratch.path()}},
     };
-    const std::string before = e2e::read_bytes(disk);
+    const std::string before = support::read_text(disk);
     for (const auto& location : locations) {
         for (const char* program : {"sramprep", "hardprep"}) {
             SCOPED_TRACE(std::string(program) + " through " + location.how);
@@ -76,15 +79,15 @@ TEST_F(VolumePastPartition, IsADiskMediaErrorAndTheNextPartitionKeepsEveryByte) 
 
             EXPECT_EQ(result.exit_status, 72) << result.errors;
             EXPECT_NE(result.output.find("Disk-media error"), std::string::npos) << result.output;
-            EXPECT_TRUE(e2e::read_bytes(disk) == before) << "the card changed";
+            EXPECT_TRUE(support::read_text(disk) == before) << "the card changed";
         }
     }
     const std::string second = mtools_volume(disk, second_partition);
     EXPECT_EQ(e2e::read_file(second, "NOTES.TXT"), "field notes\r\n");
-    const e2e::Command fsck = e2e::shell("dd if=" + e2e::shell_quoted(disk) + " of=" +
-                                         e2e::shell_quoted(scratch / "second.img") + " bs=512 skip=" +
-                                         std::to_string(second_partition) + " status=none && fsck.fat -n " +
-                                         e2e::shell_quoted(scratch / "second.img"));
+    const support::ShellResult fsck =
+        support::shell("dd if=" + support::shell_quoted(disk) + " of=" + support::shell_quoted(scratch / "second.img") +
+                       " bs=512 skip=" + std::to_string(second_partition) + " status=none && fsck.fat -n " +
+                       support::shell_quoted(scratch / "second.img"));
     EXPECT_EQ(fsck.status, 0) << fsck.output;
 }
 

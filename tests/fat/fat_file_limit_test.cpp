@@ -12,6 +12,7 @@
 #include "image_tools.h"
 #include "pc/fat/path_walk.h"
 #include "pc/host/image_device.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -28,7 +29,7 @@ protected:
             GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
         image = make_tool_image(dir / "big.img", "-F 32 -s 8", 8 * 1024 * 1024);
         stage_data_file();
-        const CommandResult staged = check_with_fsck(image);
+        const support::ShellResult staged = check_with_fsck(image);
         ASSERT_EQ(staged.status, 0) << "the staged card is not clean: " << staged.output;
     }
 
@@ -73,15 +74,15 @@ protected:
     // fsck.fat finds nothing to repair, and after a repair run the file is
     // as long as the engine left it.
     void expect_fsck_keeps(uint32_t size) {
-        const CommandResult checked = check_with_fsck(image);
+        const support::ShellResult checked = check_with_fsck(image);
         EXPECT_EQ(checked.status, 0) << checked.output;
-        const CommandResult repaired = check_with_fsck(image, "-a");
+        const support::ShellResult repaired = check_with_fsck(image, "-a");
         EXPECT_EQ(repaired.status, 0) << repaired.output;
-        const CommandResult listed = run_command("mdir " + mtools_image(image) + " ::/DATA.FIL");
+        const support::ShellResult listed = support::shell("mdir " + mtools_image(image) + " ::/DATA.FIL");
         EXPECT_EQ(mdir_size(listed.output, "DATA", "FIL"), size) << listed.output;
     }
 
-    TempDir dir;
+    support::ScratchDir dir;
     ToolImage image;
 };
 

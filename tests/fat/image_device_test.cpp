@@ -11,6 +11,8 @@
 #include "card_fixture.h"
 #include "image_tools.h"
 #include "pc/host/image_device.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -18,10 +20,10 @@ namespace {
 std::vector<uint8_t> sector_of(uint8_t fill) { return std::vector<uint8_t>(512, fill); }
 
 TEST(ImageDevice, SectorsAreReadAndWrittenFromTheOffsetOn) {
-    TempDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "image.bin";
     std::vector<uint8_t> bytes = pattern(4096);
-    write_host_file(path, bytes);
+    support::write_bytes(path, bytes);
     host::ImageOpening opening = host::open_image(path, 1024);
     ASSERT_TRUE(opening.device) << opening.error;
     SectorDevice& device = *opening.device;
@@ -37,15 +39,15 @@ TEST(ImageDevice, SectorsAreReadAndWrittenFromTheOffsetOn) {
     EXPECT_EQ(device.read(5, two), SectorStatus::Error);
     opening.device.reset();
     std::fill(bytes.begin() + 1024 + 5 * 512, bytes.end(), 0xEE);
-    EXPECT_EQ(read_host_file(path), bytes);
+    EXPECT_EQ(support::read_bytes(path), bytes);
 }
 
 // A partition's device: its length bounds it, and so does the file's end.
 TEST(ImageDevice, ALengthBoundsTheDeviceWithinTheFile) {
-    TempDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "image.bin";
     const std::vector<uint8_t> bytes = pattern(8192);
-    write_host_file(path, bytes);
+    support::write_bytes(path, bytes);
     const struct {
         uint64_t length;
         uint64_t sectors;
@@ -60,13 +62,13 @@ TEST(ImageDevice, ALengthBoundsTheDeviceWithinTheFile) {
         EXPECT_EQ(opening.device->read(c.sectors, sector), SectorStatus::Error);
         ASSERT_EQ(opening.device->sync(), SectorStatus::Ok);
     }
-    EXPECT_EQ(read_host_file(path), bytes);
+    EXPECT_EQ(support::read_bytes(path), bytes);
 }
 
 TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
-    TempDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "odd.bin";
-    write_host_file(path, std::vector<uint8_t>(512 + 100, 0x11));
+    support::write_bytes(path, std::vector<uint8_t>(512 + 100, 0x11));
     host::ImageOpening opening = host::open_image(path);
     ASSERT_TRUE(opening.device);
     EXPECT_EQ(opening.device->sector_count(), 2u);
@@ -77,13 +79,13 @@ TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
     EXPECT_EQ(last, expected);
     ASSERT_EQ(opening.device->write(1, sector_of(0x22)), SectorStatus::Ok);
     opening.device.reset();
-    const std::vector<uint8_t> after = read_host_file(path);
+    const std::vector<uint8_t> after = support::read_bytes(path);
     ASSERT_EQ(after.size(), 612u);
     EXPECT_EQ(after[611], 0x22);
 }
 
 TEST(ImageDevice, WhatCannotBeOpenedGivesItsErrno) {
-    TempDir dir;
+    support::ScratchDir dir;
     EXPECT_EQ(host::open_image(dir / "missing.img").error, ENOENT);
     const host::ImageOpening directory = host::open_image(dir / "");
     EXPECT_FALSE(directory.device);
@@ -97,11 +99,11 @@ public:
         if (::geteuid() != 0)
             made_ = ::chmod(path_.c_str(), 0444) == 0;
         else
-            made_ = immutable_ = run_command("chattr +i " + shell_quoted(path_)).status == 0;
+            made_ = immutable_ = support::shell("chattr +i " + support::shell_quoted(path_)).status == 0;
     }
     ~UnwritableFile() {
         if (immutable_)
-            run_command("chattr -i " + shell_quoted(path_));
+            support::shell("chattr -i " + support::shell_quoted(path_));
     }
     bool made() const { return made_; }
 
@@ -112,11 +114,11 @@ private:
 };
 
 TEST(ImageDevice, AFileThatMayOnlyBeReadIsAWriteProtectedMedium) {
-    TempDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "locked.img";
     auto card = make_card(fat12_card());
     ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(2000)).ok());
-    write_host_file(path, card->bytes());
+    support::write_bytes(path, card->bytes());
     UnwritableFile locked(path);
     if (!locked.made())
         GTEST_SKIP() << "cannot make a file unwritable here";

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,8 +15,8 @@ namespace pc::fat::testing {
 namespace {
 
 bool on_path(const std::string& tool) {
-    return run_command("command -v " + tool + " >/dev/null 2>&1 || test -x /usr/sbin/" + tool + " || test -x /sbin/" +
-                       tool)
+    return support::shell("command -v " + tool + " >/dev/null 2>&1 || test -x /usr/sbin/" + tool +
+                          " || test -x /sbin/" + tool)
                .status == 0;
 }
 
@@ -58,15 +57,16 @@ bool fat_tools_present() {
 ToolImage make_tool_image(const std::string& path, const std::string& mkfs_arguments, uint64_t kib,
                           uint32_t partition_start) {
     ToolImage image{path, uint64_t{partition_start} * 512};
-    CommandResult made;
+    support::ShellResult made;
     if (partition_start == 0) {
-        made = run_command("mkfs.fat -C " + mkfs_arguments + " " + shell_quoted(path) + " " + std::to_string(kib));
+        made = support::shell("mkfs.fat -C " + mkfs_arguments + " " + support::shell_quoted(path) + " " +
+                              std::to_string(kib));
     } else {
         std::ofstream(path, std::ios::binary | std::ios::trunc).close();
         std::filesystem::resize_file(path, kib * 1024);
         write_partition_table(path, partition_start, kib * 2);
-        made = run_command("mkfs.fat --offset " + std::to_string(partition_start) + " " + mkfs_arguments + " " +
-                           shell_quoted(path) + " " + std::to_string(kib - partition_start / 2));
+        made = support::shell("mkfs.fat --offset " + std::to_string(partition_start) + " " + mkfs_arguments + " " +
+                              support::shell_quoted(path) + " " + std::to_string(kib - partition_start / 2));
     }
     if (made.status != 0)
         throw std::runtime_error("mkfs.fat failed: " + made.output);
@@ -74,30 +74,21 @@ ToolImage make_tool_image(const std::string& path, const std::string& mkfs_argum
 }
 
 std::string mtools_image(const ToolImage& image) {
-    return "-i " + shell_quoted(image.path + (image.offset ? "@@" + std::to_string(image.offset) : ""));
+    return "-i " + support::shell_quoted(image.path + (image.offset ? "@@" + std::to_string(image.offset) : ""));
 }
 
-CommandResult check_with_fsck(const ToolImage& image, const std::string& options) {
+support::ShellResult check_with_fsck(const ToolImage& image, const std::string& options) {
     if (image.offset == 0)
-        return run_command("fsck.fat " + options + " " + shell_quoted(image.path));
+        return support::shell("fsck.fat " + options + " " + support::shell_quoted(image.path));
     const std::string volume = image.path + ".volume";
-    const CommandResult copied = run_command("tail -c +" + std::to_string(image.offset + 1) + " " +
-                                             shell_quoted(image.path) + " > " + shell_quoted(volume));
+    const support::ShellResult copied =
+        support::shell("tail -c +" + std::to_string(image.offset + 1) + " " + support::shell_quoted(image.path) +
+                       " > " + support::shell_quoted(volume));
     if (copied.status != 0)
         return copied;
-    CommandResult result = run_command("fsck.fat " + options + " " + shell_quoted(volume));
+    support::ShellResult result = support::shell("fsck.fat " + options + " " + support::shell_quoted(volume));
     std::filesystem::remove(volume);
     return result;
-}
-
-std::vector<uint8_t> read_host_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void write_host_file(const std::string& path, const std::vector<uint8_t>& data) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 long long mdir_size(const std::string& listing, const std::string& base, const std::string& extension) {

@@ -6,20 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
 namespace pc::fat::testing {
 
 // Whether mkfs.fat, fsck.fat and the mtools used here can be run.
 bool fat_tools_present();
-
-using CommandResult = support::ShellResult;
-using TempDir = support::ScratchDir;
-
-// Runs `command` with /bin/sh, mtools told to take images as they are.
-inline CommandResult run_command(const std::string& command) { return support::shell(command); }
-using support::shell_quoted;
 
 struct ToolImage {
     std::string path;
@@ -35,10 +27,7 @@ ToolImage make_tool_image(const std::string& path, const std::string& mkfs_argum
 std::string mtools_image(const ToolImage& image);
 
 // fsck.fat -n on the volume (copied out of the image when it is in a partition).
-CommandResult check_with_fsck(const ToolImage& image, const std::string& options = "-n");
-
-std::vector<uint8_t> read_host_file(const std::string& path);
-void write_host_file(const std::string& path, const std::vector<uint8_t>& data);
+support::ShellResult check_with_fsck(const ToolImage& image, const std::string& options = "-n");
 
 // The size that mdir lists for an 8.3 name ("DATA", "FIL"), or -1.
 long long mdir_size(const std::string& listing, const std::string& base, const std::string& extension);

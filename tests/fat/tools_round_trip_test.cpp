@@ -10,6 +10,8 @@
 #include "image_tools.h"
 #include "pc/host/image_device.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::fat::testing {
 namespace {
@@ -36,25 +38,26 @@ protected:
         return make_fat_drive(std::move(opening.device), [] { return test_time; });
     }
 
-    CommandResult mtools(const std::string& command, const std::string& arguments) {
-        return run_command(command + " " + mtools_image(image) + " " + arguments);
+    support::ShellResult mtools(const std::string& command, const std::string& arguments) {
+        return support::shell(command + " " + mtools_image(image) + " " + arguments);
     }
 
     std::vector<uint8_t> copied_out(const std::string& name) {
         const std::string out = dir / "out.bin";
         std::filesystem::remove(out);
-        const CommandResult copied = mtools("mcopy -n", shell_quoted("::" + name) + " " + shell_quoted(out));
+        const support::ShellResult copied =
+            mtools("mcopy -n", support::shell_quoted("::" + name) + " " + support::shell_quoted(out));
         EXPECT_EQ(copied.status, 0) << copied.output;
-        return read_host_file(out);
+        return support::read_bytes(out);
     }
 
     void expect_clean() {
-        const CommandResult checked = check_with_fsck(image);
+        const support::ShellResult checked = check_with_fsck(image);
         EXPECT_EQ(checked.status, 0) << checked.output;
         EXPECT_EQ(std::count(checked.output.begin(), checked.output.end(), '\n'), 2) << checked.output;
     }
 
-    TempDir dir;
+    support::ScratchDir dir;
     ToolImage image;
 };
 
@@ -79,9 +82,9 @@ TEST_P(ToolImages, FilesWeWriteReadBackWithMtools) {
     }
     EXPECT_EQ(copied_out("DATA.FIL"), data);
     EXPECT_EQ(copied_out("CUT.FIL"), std::vector<uint8_t>(cut.begin(), cut.begin() + 1234));
-    const CommandResult typed = mtools("mtype", "::CUT.FIL");
+    const support::ShellResult typed = mtools("mtype", "::CUT.FIL");
     EXPECT_EQ(typed.output, std::string(cut.begin(), cut.begin() + 1234));
-    const CommandResult listing = mtools("mdir", "::");
+    const support::ShellResult listing = mtools("mdir", "::");
     EXPECT_EQ(mdir_size(listing.output, "DATA", "FIL"), 10000) << listing.output;
     EXPECT_EQ(mdir_size(listing.output, "EMPTY", "FIL"), 0) << listing.output;
     EXPECT_EQ(mdir_size(listing.output, "CUT", "FIL"), 1234) << listing.output;
@@ -91,11 +94,11 @@ TEST_P(ToolImages, FilesWeWriteReadBackWithMtools) {
 TEST_P(ToolImages, FilesMtoolsWroteAreFoundOpenedAndCut) {
     const std::string source = dir / "source.bin";
     const auto data = pattern(7000, 5);
-    write_host_file(source, data);
+    support::write_bytes(source, data);
     ASSERT_EQ(mtools("mmd", "::SUB").status, 0);
-    ASSERT_EQ(mtools("mcopy", shell_quoted(source) + " ::SUB/LOG.TXT").status, 0);
-    ASSERT_EQ(mtools("mcopy", shell_quoted(source) + " ::DATA.FIL").status, 0);
-    ASSERT_EQ(mtools("mcopy", shell_quoted(source) + " '::long file name.txt'").status, 0);
+    ASSERT_EQ(mtools("mcopy", support::shell_quoted(source) + " ::SUB/LOG.TXT").status, 0);
+    ASSERT_EQ(mtools("mcopy", support::shell_quoted(source) + " ::DATA.FIL").status, 0);
+    ASSERT_EQ(mtools("mcopy", support::shell_quoted(source) + " '::long file name.txt'").status, 0);
     {
         auto d = drive();
         auto log = d->open({"SUB", "LOG.TXT"}, OpenAccess::Read);
@@ -115,7 +118,7 @@ TEST_P(ToolImages, FilesMtoolsWroteAreFoundOpenedAndCut) {
         ASSERT_TRUE((*added)->close().ok());
         ASSERT_TRUE(d->flush().ok());
     }
-    const CommandResult root = mtools("mdir", "::");
+    const support::ShellResult root = mtools("mdir", "::");
     EXPECT_EQ(mdir_size(root.output, "DATA", "FIL"), 0) << root.output;
     EXPECT_NE(root.output.find("long file name.txt"), std::string::npos) << root.output;
     EXPECT_EQ(mtools("mtype", "::SUB/NEW.TXT").output, "made here");
@@ -136,7 +139,7 @@ protected:
         if (!fat_tools_present())
             GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
     }
-    TempDir dir;
+    support::ScratchDir dir;
 };
 
 TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
@@ -153,9 +156,9 @@ TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
         ASSERT_TRUE((*file)->close().ok());
         ASSERT_TRUE(d->flush().ok());
     }
-    const CommandResult listing = run_command("mdir " + mtools_image(image) + " ::");
+    const support::ShellResult listing = support::shell("mdir " + mtools_image(image) + " ::");
     EXPECT_EQ(mdir_size(listing.output, "DATA", "FIL"), 93 * 512) << listing.output;
-    const CommandResult checked = check_with_fsck(image);
+    const support::ShellResult checked = check_with_fsck(image);
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_NE(checked.output.find("93/93 clusters"), std::string::npos) << checked.output;
 }
@@ -167,12 +170,12 @@ TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
         ASSERT_TRUE(add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
         ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
         const ToolImage image{dir / "ours.img", 0};
-        write_host_file(image.path, card->bytes());
-        const CommandResult checked = check_with_fsck(image);
+        support::write_bytes(image.path, card->bytes());
+        const support::ShellResult checked = check_with_fsck(image);
         EXPECT_EQ(checked.status, 0) << checked.output;
         EXPECT_EQ(std::count(checked.output.begin(), checked.output.end(), '\n'), 2) << checked.output;
-        EXPECT_EQ(run_command("mtype " + mtools_image(image) + " ::SUB/A.TXT").output, "inside");
-        const CommandResult listing = run_command("mdir " + mtools_image(image) + " ::");
+        EXPECT_EQ(support::shell("mtype " + mtools_image(image) + " ::SUB/A.TXT").output, "inside");
+        const support::ShellResult listing = support::shell("mdir " + mtools_image(image) + " ::");
         EXPECT_EQ(mdir_size(listing.output, "DATA", "FIL"), 3000) << listing.output;
     }
 }
@@ -182,8 +185,10 @@ TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
 TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
     const ToolImage image = make_tool_image(dir / "cut.img", "-F 32", 64 * 1024);
     const std::string source = dir / "other.bin";
-    write_host_file(source, pattern(5000, 2));
-    ASSERT_EQ(run_command("mcopy " + mtools_image(image) + " " + shell_quoted(source) + " ::OTHER.BIN").status, 0);
+    support::write_bytes(source, pattern(5000, 2));
+    ASSERT_EQ(
+        support::shell("mcopy " + mtools_image(image) + " " + support::shell_quoted(source) + " ::OTHER.BIN").status,
+        0);
     const ToolImage snapshot{dir / "snapshot.img", 0};
     {
         host::ImageOpening opening = host::open_image(image.path);
@@ -196,16 +201,15 @@ TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
             ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
         std::filesystem::copy_file(image.path, snapshot.path);
     }
-    const CommandResult repaired = check_with_fsck(snapshot, "-a");
+    const support::ShellResult repaired = check_with_fsck(snapshot, "-a");
     EXPECT_LE(repaired.status, 1) << repaired.output;
-    const CommandResult checked = check_with_fsck(snapshot);
+    const support::ShellResult checked = check_with_fsck(snapshot);
     EXPECT_EQ(checked.status, 0) << checked.output;
-    EXPECT_EQ(read_host_file(source),
-              [&] {
-                  const std::string out = dir / "out.bin";
-                  run_command("mcopy -n " + mtools_image(snapshot) + " ::OTHER.BIN " + shell_quoted(out));
-                  return read_host_file(out);
-              }());
+    EXPECT_EQ(support::read_bytes(source), [&] {
+        const std::string out = dir / "out.bin";
+        support::shell("mcopy -n " + mtools_image(snapshot) + " ::OTHER.BIN " + support::shell_quoted(out));
+        return support::read_bytes(out);
+    }());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 using front::data_file_path;
@@ -52,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandTail, testing::Values(
     TailCase{"no CR at all", " e:", "E:", "E:DATA.FIL"},
     TailCase{"only a to z change", " `az{@AZ[" + cr, "`AZ{@AZ[", std::nullopt},
     TailCase{"bytes 80h to FFh stay", " \x82:\xE9\xFF" + cr, "\x82:\xE9\xFF", "\x82:DATA.FIL"},
-    TailCase{"the whole room", " E:" + std::string(123, 'q') + cr, "E:" + std::string(123, 'Q'), "E:DATA.FIL"}));
+    TailCase{"the whole room", " E:" + std::string(123, 'q') + cr, "E:" + std::string(123, 'Q'), "E:DATA.FIL"}),
+    support::CaseName());
 
 }  // namespace

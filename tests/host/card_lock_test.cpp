@@ -13,6 +13,10 @@
 #include "pc/host/drive_map.h"
 #include "pc/host/owned_fd.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/shell.h"
+#include "tests/support/tmpfs_mount.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/card_medium.h"
 #include "tests/support/case_name.h"
@@ -39,15 +43,15 @@ protected:
         if (GetParam() == Medium::MountedDirectory) {
             card_ = dir / "card";
             std::filesystem::create_directory(card_);
-            if (!(mount_ = test::TmpfsMount::mount(card_, "size=64k")))
+            if (!(mount_ = support::TmpfsMount::mount(card_, "size=64k")))
                 GTEST_SKIP() << "cannot mount a tmpfs here";
-            test::write_file(card_ + "/NOTES.TXT", "field notes");
+            support::write_text(card_ + "/NOTES.TXT", "field notes");
             return;
         }
         if (!test::run("command -v mkfs.fat"))
             GTEST_SKIP() << "dosfstools is needed";
         image_ = dir / "card.img";
-        ASSERT_TRUE(test::run("mkfs.fat -C " + test::quoted(image_) + " 1024"));
+        ASSERT_TRUE(test::run("mkfs.fat -C " + support::shell_quoted(image_) + " 1024"));
         card_ = image_;
         if (GetParam() == Medium::BlockDevice) {
             if (!(loop_ = support::LoopDevice::attach(image_)))
@@ -60,10 +64,10 @@ protected:
     // not have reached the image yet), or the directory's files.
     std::string contents() const {
         if (!image_.empty())
-            return test::read_file(card_);
+            return support::read_text(card_);
         std::string files;
         for (const auto& entry : std::filesystem::directory_iterator(card_))
-            files += entry.path().filename().string() + "=" + test::read_file(entry.path()) + ";";
+            files += entry.path().filename().string() + "=" + support::read_text(entry.path()) + ";";
         return files;
     }
 
@@ -73,11 +77,11 @@ protected:
         return build_drive_map({"DOSDRIVE_E=" + card_}, E, options);
     }
 
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     std::string image_;  // empty for a directory
     std::string card_;   // what E: is mapped to
     std::unique_ptr<support::LoopDevice> loop_;
-    std::unique_ptr<test::TmpfsMount> mount_;
+    std::unique_ptr<support::TmpfsMount> mount_;
 };
 
 TEST_P(CardLock, ACardThatAnotherRunHoldsIsInUse) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/case_name.h"
 
 namespace pc::host {
@@ -16,10 +18,10 @@ namespace {
 const std::string kind = "an mtools configuration file";
 
 TEST(ConfigFile, ARegularFileUpToTheLimitIsRead) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string text = "drive e: file=\"/dev/sdb1\"\n";
-    test::write_file(dir / "small", text);
-    test::write_file(dir / "at-limit", text + std::string(config_file_limit - text.size(), '#'));
+    support::write_text(dir / "small", text);
+    support::write_text(dir / "at-limit", text + std::string(config_file_limit - text.size(), '#'));
     EXPECT_EQ(read_config_file(dir / "small", kind).text, text);
     const ConfigFile at_limit = read_config_file(dir / "at-limit", kind);
     ASSERT_TRUE(at_limit.text);
@@ -28,7 +30,7 @@ TEST(ConfigFile, ARegularFileUpToTheLimitIsRead) {
 }
 
 TEST(ConfigFile, AMissingFileIsNoneWithoutANotice) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const ConfigFile missing = read_config_file(dir / "missing", kind);
     EXPECT_FALSE(missing.text);
     EXPECT_EQ(missing.notice, "");
@@ -36,7 +38,7 @@ TEST(ConfigFile, AMissingFileIsNoneWithoutANotice) {
 
 struct RefusedCase {
     const char* what;
-    std::string (*make)(const test::ScratchDir& dir);  // the path to read
+    std::string (*make)(const support::ScratchDir& dir);  // the path to read
     const char* why;
 };
 
@@ -44,25 +46,25 @@ void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.what; }
 
 const RefusedCase refused_cases[] = {
     {"a file one byte over the limit",
-     [](const test::ScratchDir& dir) {
-         test::write_file(dir / "large", std::string(config_file_limit + 1, '#'));
+     [](const support::ScratchDir& dir) {
+         support::write_text(dir / "large", std::string(config_file_limit + 1, '#'));
          return dir / "large";
      },
      "is larger than 1 MiB"},
-    {"an endless device", [](const test::ScratchDir&) { return std::string("/dev/zero"); }, "is not a regular file"},
+    {"an endless device", [](const support::ScratchDir&) { return std::string("/dev/zero"); }, "is not a regular file"},
     {"a FIFO without a writer",
-     [](const test::ScratchDir& dir) {
+     [](const support::ScratchDir& dir) {
          mkfifo((dir / "fifo").c_str(), 0666);
          return dir / "fifo";
      },
      "is not a regular file"},
-    {"a directory", [](const test::ScratchDir& dir) { return dir.path(); }, "is not a regular file"},
+    {"a directory", [](const support::ScratchDir& dir) { return dir.path(); }, "is not a regular file"},
 };
 
 class RefusedConfigFile : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedConfigFile, IsNotReadAndGetsANotice) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string path = GetParam().make(dir);
     const ConfigFile file = read_config_file(path, kind);
     EXPECT_FALSE(file.text);

@@ -8,12 +8,15 @@
 #include "io_error_print.h"
 #include "pc/host/directory_drive.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/tmpfs_mount.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::host {
 namespace {
 
-using test::read_file;
-using test::write_file;
+using support::read_text;
+using support::write_text;
 
 const IoError write_protected = IoError::device_error(DeviceError::WriteProtected);
 
@@ -22,8 +25,8 @@ std::span<const uint8_t> bytes(std::string_view text) {
 }
 
 TEST(DirectoryDriveMount, AFullFileSystemEndsWritesShort) {
-    test::ScratchDir dir;
-    auto mount = test::TmpfsMount::mount(dir.path(), "size=64k");
+    support::ScratchDir dir;
+    auto mount = support::TmpfsMount::mount(dir.path(), "size=64k");
     if (!mount)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     DirectoryDrive drive(dir.path());
@@ -41,22 +44,22 @@ TEST(DirectoryDriveMount, AFullFileSystemEndsWritesShort) {
     EXPECT_EQ(*second, 0u);
     EXPECT_EQ((*file)->size(), *first);
     EXPECT_TRUE((*file)->close().ok());
-    EXPECT_EQ(read_file(dir / "DATA.FIL").size(), *first);
+    EXPECT_EQ(read_text(dir / "DATA.FIL").size(), *first);
 }
 
 class ReadOnlyMount : public ::testing::Test {
 protected:
     void SetUp() override {
-        mount_ = test::TmpfsMount::mount(dir_.path(), "size=64k");
+        mount_ = support::TmpfsMount::mount(dir_.path(), "size=64k");
         if (!mount_)
             GTEST_SKIP() << "cannot mount a tmpfs here";
-        write_file(dir_ / "data.fil", "old");
+        write_text(dir_ / "data.fil", "old");
         if (!mount_->remount_read_only())
             GTEST_SKIP() << "cannot remount read-only";
     }
 
-    test::ScratchDir dir_;
-    std::unique_ptr<test::TmpfsMount> mount_;
+    support::ScratchDir dir_;
+    std::unique_ptr<support::TmpfsMount> mount_;
     DirectoryDrive drive_{dir_.path()};
 };
 
@@ -67,13 +70,13 @@ TEST_F(ReadOnlyMount, OpensForWritingAndRefusesTheFirstChange) {
     EXPECT_EQ((*file)->set_size(0).error(), write_protected);
     EXPECT_EQ((*file)->write(0, bytes("new")).error(), write_protected);
     EXPECT_TRUE((*file)->close().ok());
-    EXPECT_EQ(read_file(dir_ / "data.fil"), "old");
+    EXPECT_EQ(read_text(dir_ / "data.fil"), "old");
 }
 
 TEST_F(ReadOnlyMount, CreateIsWriteProtected) {
     EXPECT_EQ(drive_.create({"DATA.FIL"}, 0).error(), write_protected);
     EXPECT_EQ(drive_.create({"NEW.FIL"}, 0).error(), write_protected);
-    EXPECT_EQ(read_file(dir_ / "data.fil"), "old");
+    EXPECT_EQ(read_text(dir_ / "data.fil"), "old");
 }
 
 TEST_F(ReadOnlyMount, ReadingStillWorks) {

@@ -12,13 +12,15 @@
 
 #include "io_error_print.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::host {
 namespace {
 
+using support::read_text;
+using support::write_text;
 using test::exists;
-using test::read_file;
-using test::write_file;
 
 std::span<const uint8_t> bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -59,33 +61,33 @@ protected:
         return created.error();
     }
 
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     DirectoryDrive drive{dir.path()};
 };
 
 TEST_F(DirectoryDriveTest, NamesMatchTheHostSpellingCaseInsensitively) {
     std::filesystem::create_directory(at("Cards"));
-    write_file(at("Cards/data.Fil"), "old");
+    write_text(at("Cards/data.Fil"), "old");
     auto file = open_ok({"CARDS", "DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->size(), 3u);
     EXPECT_EQ(*file->write(0, bytes("N")), 1u);
     EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(read_file(at("Cards/data.Fil")), "Nld");
+    EXPECT_EQ(read_text(at("Cards/data.Fil")), "Nld");
     EXPECT_FALSE(exists(at("Cards/DATA.FIL")));
 }
 
 TEST_F(DirectoryDriveTest, HostNamesThatAreNo83NamesAreInvisible) {
-    write_file(at("data.file"), "x");
-    write_file(at("my data.fil"), "x");
-    write_file(at(".data.fil"), "x");
+    write_text(at("data.file"), "x");
+    write_text(at("my data.fil"), "x");
+    write_text(at(".data.fil"), "x");
     EXPECT_EQ(open_error({"DATA.FIL"}, OpenAccess::Read), file_not_found);
 }
 
 TEST_F(DirectoryDriveTest, ExactSpellingWinsThenLowestName) {
-    write_file(at("data.fil"), "lower");
-    write_file(at("DATA.FIL"), "exact");
-    write_file(at("dAta.fil"), "mixed");
+    write_text(at("data.fil"), "lower");
+    write_text(at("DATA.FIL"), "exact");
+    write_text(at("dAta.fil"), "mixed");
     char text[8] = {};
     auto file = open_ok({"DATA.FIL"}, OpenAccess::Read);
     ASSERT_TRUE(file);
@@ -110,7 +112,7 @@ TEST_F(DirectoryDriveTest, CreateMakesAnUpperCaseFileWrittenAtOffsets) {
     EXPECT_EQ(*file->write(6, bytes("!")), 1u);
     EXPECT_EQ(file->size(), 7u);
     EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(read_file(at("DATA.FIL")), std::string("aXY\0\0\0!", 7));
+    EXPECT_EQ(read_text(at("DATA.FIL")), std::string("aXY\0\0\0!", 7));
 }
 
 // The host's file system has room past 4 GiB (ext4, tmpfs, exFAT), a DOS
@@ -135,27 +137,27 @@ TEST_F(DirectoryDriveTest, AFileStopsAtTheLargestDosFileWhateverRoomTheHostHas) 
 }
 
 TEST_F(DirectoryDriveTest, CreateCutsAnExistingFileUnderItsHostName) {
-    write_file(at("data.fil"), "old contents");
+    write_text(at("data.fil"), "old contents");
     auto file = create_ok({"DATA.FIL"});
     ASSERT_TRUE(file);
     EXPECT_EQ(file->size(), 0u);
     EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(read_file(at("data.fil")), "");
+    EXPECT_EQ(read_text(at("data.fil")), "");
     EXPECT_FALSE(exists(at("DATA.FIL")));
 }
 
 TEST_F(DirectoryDriveTest, OpenLeavesContentsUntilSetSizeCutsOrGrows) {
-    write_file(at("DATA.FIL"), "0123456789");
+    write_text(at("DATA.FIL"), "0123456789");
     auto file = open_ok({"DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file);
-    EXPECT_EQ(read_file(at("DATA.FIL")), "0123456789");
+    EXPECT_EQ(read_text(at("DATA.FIL")), "0123456789");
     EXPECT_TRUE(file->set_size(4).ok());
     EXPECT_EQ(file->size(), 4u);
-    EXPECT_EQ(read_file(at("DATA.FIL")), "0123");
+    EXPECT_EQ(read_text(at("DATA.FIL")), "0123");
     EXPECT_TRUE(file->set_size(6).ok());
     EXPECT_EQ(file->size(), 6u);
     EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(read_file(at("DATA.FIL")), std::string("0123\0\0", 6));
+    EXPECT_EQ(read_text(at("DATA.FIL")), std::string("0123\0\0", 6));
 }
 
 TEST_F(DirectoryDriveTest, CloseStampsTheTimeOfAChangedFile) {
@@ -171,7 +173,7 @@ TEST_F(DirectoryDriveTest, CloseStampsTheTimeOfAChangedFile) {
 }
 
 TEST_F(DirectoryDriveTest, ReadOnlyWhenNoWriteBitIsSet) {
-    write_file(at("DATA.FIL"), "keep");
+    write_text(at("DATA.FIL"), "keep");
     chmod(at("DATA.FIL").c_str(), 0444);
     EXPECT_EQ(open_error({"DATA.FIL"}, OpenAccess::Write), access_denied);
     EXPECT_EQ(open_error({"DATA.FIL"}, OpenAccess::ReadWrite), access_denied);
@@ -179,7 +181,7 @@ TEST_F(DirectoryDriveTest, ReadOnlyWhenNoWriteBitIsSet) {
     auto reader = open_ok({"DATA.FIL"}, OpenAccess::Read);
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->close().ok());
-    EXPECT_EQ(read_file(at("DATA.FIL")), "keep");
+    EXPECT_EQ(read_text(at("DATA.FIL")), "keep");
 }
 
 TEST_F(DirectoryDriveTest, ANewReadOnlyFileIsWritableThroughItsCreateHandle) {
@@ -187,12 +189,12 @@ TEST_F(DirectoryDriveTest, ANewReadOnlyFileIsWritableThroughItsCreateHandle) {
     ASSERT_TRUE(file);
     EXPECT_EQ(*file->write(0, bytes("x")), 1u);
     EXPECT_TRUE(file->close().ok());
-    EXPECT_EQ(read_file(at("RO.TXT")), "x");
+    EXPECT_EQ(read_text(at("RO.TXT")), "x");
     EXPECT_EQ(open_error({"RO.TXT"}, OpenAccess::Write), access_denied);
 }
 
 TEST_F(DirectoryDriveTest, SymlinksAreNeverFollowed) {
-    write_file(at("target"), "keep");
+    write_text(at("target"), "keep");
     symlink("target", at("DATA.FIL").c_str());
     symlink("nowhere", at("NEW.FIL").c_str());
     std::filesystem::create_directory(at("real"));
@@ -203,7 +205,7 @@ TEST_F(DirectoryDriveTest, SymlinksAreNeverFollowed) {
     EXPECT_EQ(create_error({"NEW.FIL"}), access_denied);
     EXPECT_EQ(create_error({"LINKDIR", "DATA.FIL"}), access_denied);
     EXPECT_EQ(drive.check_directory({"LINKDIR"}).error(), access_denied);
-    EXPECT_EQ(read_file(at("target")), "keep");
+    EXPECT_EQ(read_text(at("target")), "keep");
     EXPECT_FALSE(exists(at("nowhere")));
     EXPECT_FALSE(exists(at("real/DATA.FIL")));
 }
@@ -221,7 +223,7 @@ TEST_F(DirectoryDriveTest, OnlyARegularFileOpensAsAFile) {
 }
 
 TEST_F(DirectoryDriveTest, MissingFilesAndDirectories) {
-    write_file(at("FILE.TXT"), "");
+    write_text(at("FILE.TXT"), "");
     std::filesystem::create_directory(at("sub"));
     EXPECT_EQ(open_error({"DATA.FIL"}, OpenAccess::Write), file_not_found);
     EXPECT_EQ(open_error({"SUB", "DATA.FIL"}, OpenAccess::Write), file_not_found);
@@ -235,10 +237,10 @@ TEST_F(DirectoryDriveTest, MissingFilesAndDirectories) {
 }
 
 TEST(DirectoryDrive, ARootThatWentAwayIsANotReadyMedium) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string card = dir / "card";
     std::filesystem::create_directory(card);
-    write_file(card + "/DATA.FIL", "x");
+    write_text(card + "/DATA.FIL", "x");
     DirectoryDrive drive(card);
     auto file = drive.open({"DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file.ok());

@@ -16,13 +16,17 @@
 #include "pc/host/drive_map.h"
 #include "pc/host/owned_fd.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/shell.h"
+#include "tests/support/tmpfs_mount.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/loop_device.h"
 
 namespace pc::host {
 namespace {
 
+using support::shell_quoted;
 using test::output_of;
-using test::quoted;
 using test::run;
 
 constexpr int E = 4;
@@ -30,15 +34,15 @@ constexpr int E = 4;
 const IoError write_protected = IoError::device_error(DeviceError::WriteProtected);
 
 bool make_fat_image(const std::string& path, int kib) {
-    return run("mkfs.fat -C " + quoted(path) + " " + std::to_string(kib));
+    return run("mkfs.fat -C " + shell_quoted(path) + " " + std::to_string(kib));
 }
 
 // `image` may carry mtools' "@@offset".
 std::optional<std::string> mtype(const std::string& image, const std::string& name) {
-    return output_of("MTOOLS_SKIP_CHECK=1 mtype -i " + quoted(image) + " ::" + name);
+    return output_of("MTOOLS_SKIP_CHECK=1 mtype -i " + shell_quoted(image) + " ::" + name);
 }
 
-bool fsck_clean(const std::string& image) { return run("fsck.fat -n " + quoted(image)); }
+bool fsck_clean(const std::string& image) { return run("fsck.fat -n " + shell_quoted(image)); }
 
 IoStatus write_data_file(Drive& drive, std::string_view text) {
     auto file = drive.create({"DATA.FIL"}, 0);
@@ -94,7 +98,7 @@ protected:
         return path;
     }
 
-    test::ScratchDir dir;
+    support::ScratchDir dir;
 };
 
 TEST_F(DriveMapImageTest, ImageFileIsAFatDrive) {
@@ -110,7 +114,7 @@ TEST_F(DriveMapImageTest, ImageFileIsAFatDrive) {
 
 TEST_F(DriveMapImageTest, AFileWithoutAFatVolumeIsUnknownMedia) {
     const std::string path = dir / "zeros.img";
-    test::write_file(path, std::string(64 * 1024, '\0'));
+    support::write_text(path, std::string(64 * 1024, '\0'));
     DriveMap map = build({"DOSDRIVE_E=" + path});
     ASSERT_TRUE(map.drives[E]);
     EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
@@ -119,7 +123,7 @@ TEST_F(DriveMapImageTest, AFileWithoutAFatVolumeIsUnknownMedia) {
 TEST_F(DriveMapImageTest, AnImageOnAReadOnlyMountIsWriteProtected) {
     const std::string media = dir / "media";
     std::filesystem::create_directory(media);
-    auto mount = test::TmpfsMount::mount(media, "size=4m");
+    auto mount = support::TmpfsMount::mount(media, "size=4m");
     if (!mount)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string image = media + "/card.img";
@@ -136,7 +140,7 @@ TEST_F(DriveMapImageTest, AnImageOnAReadOnlyMountIsWriteProtected) {
 TEST_F(DriveMapImageTest, AnImageWithoutWritePermissionIsWriteProtected) {
     const std::string image = fat_image("card.img");
     ASSERT_EQ(chmod(image.c_str(), 0444), 0);
-    const std::string before = test::read_file(image);
+    const std::string before = support::read_text(image);
     DriveMap map = build({"DOSDRIVE_E=" + image});
     ASSERT_TRUE(map.drives[E]);
     ASSERT_EQ(map.notices.size(), 1u);
@@ -144,15 +148,19 @@ TEST_F(DriveMapImageTest, AnImageWithoutWritePermissionIsWriteProtected) {
                                    "permission bit; chmod u+w " + image + " gives it one)");
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
     map = {};
-    EXPECT_TRUE(test::read_file(image) == before) << "the image changed";
+    EXPECT_TRUE(support::read_text(image) == before) << "the image changed";
 }
 
 TEST_F(DriveMapImageTest, MtoolsPartitionAndOffsetFindTheVolume) {
     const std::string by_partition = partitioned_image("partition.img");
     const std::string by_offset = partitioned_image("offset.img");
-    test::write_file(dir / "mtools.conf", "drive e: file=\"" + by_partition + "\" partition=2\n"
-                                          "drive f: file=\"" + by_offset + "\" offset=32768\n"
-                                          "drive g: file=\"" + by_offset + "\" partition=3\n");
+    support::write_text(dir / "mtools.conf", "drive e: file=\"" + by_partition +
+                                                 "\" partition=2\n"
+                                                 "drive f: file=\"" +
+                                                 by_offset +
+                                                 "\" offset=32768\n"
+                                                 "drive g: file=\"" +
+                                                 by_offset + "\" partition=3\n");
     constexpr int F = 'F' - 'A', G = 'G' - 'A';
     const std::vector<std::string> environment = {"HOME=" + dir.path()};
     {
@@ -182,9 +190,9 @@ TEST_F(DriveMapImageTest, AVolumeLabelIsToldWithTheCommandThatRemovesIt) {
         GTEST_SKIP() << "mtools and fdisk are needed";
     const std::string plain = fat_image("plain.img");
     const std::string in_mbr = dir / "mbr.img";
-    ASSERT_TRUE(run("truncate -s 2M " + quoted(in_mbr) + " && echo 'start=64, type=1' | sfdisk -q " + quoted(in_mbr) +
-                    " && mkfs.fat --offset 64 " + quoted(in_mbr) + " 960"));
-    test::write_file(dir / "mtools.conf", "drive e: file=\"" + in_mbr + "\" offset=32768\n");
+    ASSERT_TRUE(run("truncate -s 2M " + shell_quoted(in_mbr) + " && echo 'start=64, type=1' | sfdisk -q " +
+                    shell_quoted(in_mbr) + " && mkfs.fat --offset 64 " + shell_quoted(in_mbr) + " 960"));
+    support::write_text(dir / "mtools.conf", "drive e: file=\"" + in_mbr + "\" offset=32768\n");
     const struct {
         const char* what;
         std::string volume;  // for mlabel -i
@@ -201,7 +209,7 @@ TEST_F(DriveMapImageTest, AVolumeLabelIsToldWithTheCommandThatRemovesIt) {
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.what);
-        ASSERT_TRUE(run("MTOOLS_SKIP_CHECK=1 mlabel -i " + quoted(place.volume) + " ::LOGGER"));
+        ASSERT_TRUE(run("MTOOLS_SKIP_CHECK=1 mlabel -i " + shell_quoted(place.volume) + " ::LOGGER"));
         DriveMap map = build(place.environment, E, place.config);
         ASSERT_EQ(map.notices.size(), 1u);
         EXPECT_EQ(map.notices[0].text, "E: " + place.path + " has the volume label \"LOGGER\", which the logger's "
@@ -213,13 +221,13 @@ TEST_F(DriveMapImageTest, AVolumeLabelIsToldWithTheCommandThatRemovesIt) {
     auto loop = support::LoopDevice::attach(plain);
     if (!loop)
         GTEST_SKIP() << "cannot attach a loop device here";
-    ASSERT_TRUE(run("fatlabel " + quoted(loop->path) + " LOGGER"));
+    ASSERT_TRUE(run("fatlabel " + shell_quoted(loop->path) + " LOGGER"));
     DriveMap map = build({"DOSDRIVE_E=" + loop->path});
     ASSERT_EQ(map.notices.size(), 1u);
     EXPECT_EQ(map.notices[0].text, "E: " + loop->path + " has the volume label \"LOGGER\", which the logger's "
                                    "cards should not have: remove it with fatlabel -r " + loop->path);
     map = {};
-    ASSERT_TRUE(run("fatlabel -r " + quoted(loop->path)));
+    ASSERT_TRUE(run("fatlabel -r " + shell_quoted(loop->path)));
     EXPECT_TRUE(build({"DOSDRIVE_E=" + loop->path}).notices.empty());
 }
 
@@ -233,12 +241,12 @@ TEST_F(DriveMapImageTest, MtoolsFilesMapTheDrivesInMtoolsOrder) {
     for (const char* card : {"sys-a", "sys-e", "default-d", "user-e", "own-g", "old-b"})
         fat_image(std::string(card) + ".img");
     auto card = [&](const char* name) { return "\"" + dir / name + ".img\""; };
-    test::write_file(system + "/mtools.conf", std::string("drive a: file=") + card("sys-a") + " exclusive\n" +
-                                                  "drive e: file=" + card("sys-e") + "\n");
-    test::write_file(system + "/default/mtools.conf", std::string("drive d: file=") + card("default-d") + "\n");
-    test::write_file(system + "/mtools", std::string("drive b: file=") + card("old-b") + "\n");
-    test::write_file(home + "/.mtoolsrc", std::string("drive e: file=") + card("user-e") + "\n");
-    test::write_file(dir / "own.rc", std::string("drive G: file=") + card("own-g") + "\n");
+    support::write_text(system + "/mtools.conf", std::string("drive a: file=") + card("sys-a") + " exclusive\n" +
+                                                     "drive e: file=" + card("sys-e") + "\n");
+    support::write_text(system + "/default/mtools.conf", std::string("drive d: file=") + card("default-d") + "\n");
+    support::write_text(system + "/mtools", std::string("drive b: file=") + card("old-b") + "\n");
+    support::write_text(home + "/.mtoolsrc", std::string("drive e: file=") + card("user-e") + "\n");
+    support::write_text(dir / "own.rc", std::string("drive G: file=") + card("own-g") + "\n");
     const std::vector<std::string> environment = {"HOME=" + home, "MTOOLSRC=" + dir / "own.rc",
                                                   "dosdrive_e=/ignored"};
     const std::pair<char, const char*> expected[] = {{'A', "sys-a"}, {'D', "default-d"}, {'E', "user-e"},
@@ -265,7 +273,7 @@ TEST_F(DriveMapImageTest, MtoolsFilesMapTheDrivesInMtoolsOrder) {
 TEST_F(DriveMapImageTest, AnMtoolsDriveFallsThroughToTheNextDescription) {
     const std::string card = fat_image("card.img");
     const std::string partitioned = partitioned_image("partitioned.img");
-    test::write_file(dir / "zeros.img", std::string(64 * 1024, '\0'));
+    support::write_text(dir / "zeros.img", std::string(64 * 1024, '\0'));
     std::filesystem::create_directory(dir / "mounted");
     const std::string first_descriptions[] = {
         "file=\"" + dir / "missing.img" + "\"",
@@ -282,7 +290,7 @@ TEST_F(DriveMapImageTest, AnMtoolsDriveFallsThroughToTheNextDescription) {
         SCOPED_TRACE(first);
         std::filesystem::remove(dir / "second.img");
         const std::string second = fat_image("second.img");
-        test::write_file(dir / "rc", "drive e: " + first + "\ndrive e: file=\"" + second + "\"\n");
+        support::write_text(dir / "rc", "drive e: " + first + "\ndrive e: file=\"" + second + "\"\n");
         DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
         ASSERT_TRUE(map.drives[E]);
         ASSERT_TRUE(write_data_file(*map.drives[E], "second").ok());
@@ -295,9 +303,11 @@ TEST_F(DriveMapImageTest, AnMtoolsDriveFallsThroughToTheNextDescription) {
 
 // Where every description fails, each one's reason is told.
 TEST_F(DriveMapImageTest, WhenNoDescriptionHoldsACardEachSaysWhy) {
-    test::write_file(dir / "zeros.img", std::string(64 * 1024, '\0'));
-    test::write_file(dir / "rc", "drive e: file=\"" + dir / "missing.img" + "\"\n"
-                                 "drive+ e: file=\"" + dir / "zeros.img" + "\"\n");
+    support::write_text(dir / "zeros.img", std::string(64 * 1024, '\0'));
+    support::write_text(dir / "rc", "drive e: file=\"" + dir / "missing.img" +
+                                        "\"\n"
+                                        "drive+ e: file=\"" +
+                                        dir / "zeros.img" + "\"\n");
     DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
     ASSERT_TRUE(map.drives[E]);
     EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::UnknownMedia));
@@ -317,7 +327,7 @@ TEST_F(DriveMapImageTest, ACardInUseDoesNotGiveWayToTheNextDescription) {
     OwnedFd held(open(first.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(held.valid());
     ASSERT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);
-    test::write_file(dir / "rc", "drive e: file=\"" + first + "\"\ndrive e: file=\"" + second + "\"\n");
+    support::write_text(dir / "rc", "drive e: file=\"" + first + "\"\ndrive e: file=\"" + second + "\"\n");
     DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
     ASSERT_TRUE(map.drives[E]);
     EXPECT_FALSE(write_data_file(*map.drives[E], "x").ok());
@@ -328,8 +338,8 @@ TEST_F(DriveMapImageTest, ACardInUseDoesNotGiveWayToTheNextDescription) {
 // A line that mtools refuses stops mtools before it uses any drive.
 TEST_F(DriveMapImageTest, AFileWithALineMtoolsRefusesMapsNoDrive) {
     const std::string card = fat_image("card.img");
-    test::write_file(dir / ".mtoolsrc", "drive e: file=\"" + card + "\"\n");
-    test::write_file(dir / "rc", "drive f: file=\"" + card + "\"\n# the next line\ndrive g: file=" + card + "\n");
+    support::write_text(dir / ".mtoolsrc", "drive e: file=\"" + card + "\"\n");
+    support::write_text(dir / "rc", "drive f: file=\"" + card + "\"\n# the next line\ndrive g: file=" + card + "\n");
     DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
     EXPECT_FALSE(map.drives[E]);
     ASSERT_EQ(map.notices.size(), 1u);
@@ -352,7 +362,7 @@ TEST_F(DriveMapImageTest, AnMtoolsDescriptionThatCannotBeUsedSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        test::write_file(dir / "rc", "drive e: " + c.first + "\ndrive e: file=\"" + second + "\"\n");
+        support::write_text(dir / "rc", "drive e: " + c.first + "\ndrive e: file=\"" + second + "\"\n");
         DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
         ASSERT_TRUE(map.drives[E]);
         EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::NotReady));
@@ -360,7 +370,7 @@ TEST_F(DriveMapImageTest, AnMtoolsDescriptionThatCannotBeUsedSaysWhy) {
         EXPECT_EQ(map.notices[0].text, "E: " + dir / "rc" + " line 1: file=\"" + c.first.substr(6, c.first.size() - 7) +
                                            "\": " + c.notice);
     }
-    test::write_file(dir / "rc", "drive e: file=\"$HOME/card.img\"\n");
+    support::write_text(dir / "rc", "drive e: file=\"$HOME/card.img\"\n");
     DriveMap map = build({"HOME=" + dir.path(), "MTOOLSRC=" + dir / "rc"});
     ASSERT_TRUE(map.drives[E]);
     ASSERT_TRUE(write_data_file(*map.drives[E], "expanded").ok());
@@ -406,12 +416,12 @@ TEST_F(DriveMapImageTest, ABlockDeviceNodeWithoutWritePermissionIsWriteProtected
     const std::string node = dir / "card-node";
     if (mknod(node.c_str(), S_IFBLK | 0444, device.st_rdev) != 0)
         GTEST_SKIP() << "cannot make a device node here";
-    const std::string before = test::read_file(image);
+    const std::string before = support::read_text(image);
     DriveMap map = build({"DOSDRIVE_E=" + node});
     ASSERT_TRUE(map.drives[E]);
     EXPECT_EQ(write_data_file(*map.drives[E], "x").error(), write_protected);
     map = {};
-    EXPECT_TRUE(test::read_file(image) == before) << "the card changed";
+    EXPECT_TRUE(support::read_text(image) == before) << "the card changed";
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 
 #include "io_error_print.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/tmpfs_mount.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::host {
 namespace {
 
+using support::write_text;
 using test::exists;
-using test::write_file;
 
 constexpr int A = 0, E = 4, F = 5, G = 6, H = 7;
 
@@ -48,15 +51,15 @@ protected:
     // this machine does not let the test mount.
     std::string mounted_card(const std::string& name) {
         const std::string path = make_directory(name);
-        std::unique_ptr<test::TmpfsMount> mount = test::TmpfsMount::mount(path, "size=64k");
+        std::unique_ptr<support::TmpfsMount> mount = support::TmpfsMount::mount(path, "size=64k");
         if (!mount)
             return "";
         mounts_.push_back(std::move(mount));
         return path;
     }
 
-    test::ScratchDir dir;
-    std::vector<std::unique_ptr<test::TmpfsMount>> mounts_;  // let go of before the directory goes
+    support::ScratchDir dir;
+    std::vector<std::unique_ptr<support::TmpfsMount>> mounts_;  // let go of before the directory goes
 };
 
 // Only the drive that the run works on is opened: F:'s missing card goes
@@ -143,7 +146,7 @@ TEST_F(DriveMapTest, APartOfTheSystemFileSystemMountedElsewhereHasNoCard) {
 
 TEST_F(DriveMapTest, ADirectoryOnAReadOnlyMountIsWriteProtected) {
     const std::string card = make_directory("card");
-    auto mount = test::TmpfsMount::mount(card, "size=64k");
+    auto mount = support::TmpfsMount::mount(card, "size=64k");
     if (!mount || !mount->remount_read_only())
         GTEST_SKIP() << "cannot mount a read-only tmpfs here";
     DriveMap map = build({"DOSDRIVE_E=" + card});
@@ -162,7 +165,7 @@ TEST_F(DriveMapTest, APipeIsUnknownMedia) {
 }
 
 TEST_F(DriveMapTest, AnyDosdriveVariableTurnsTheMtoolsFilesOff) {
-    write_file(dir / "mtools.conf", "drive a: file=\"" + make_directory("a") + "\"\n");
+    write_text(dir / "mtools.conf", "drive a: file=\"" + make_directory("a") + "\"\n");
     DriveMap map = build({"DOSDRIVE_F="}, A);
     for (const auto& drive : map.drives)
         EXPECT_FALSE(drive);
@@ -179,10 +182,10 @@ TEST_F(DriveMapTest, NoConfigurationAtAllMapsNoDrive) {
 TEST_F(DriveMapTest, AnMtoolsFileThatIsNoConfigurationIsPassedOver) {
     const std::string home = make_directory("home");
     const std::string card = dir / "card.img";
-    write_file(home + "/.mtoolsrc", "drive e: file=\"" + card + "\"\n");
+    write_text(home + "/.mtoolsrc", "drive e: file=\"" + card + "\"\n");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
     const std::string other = "drive e: file=\"" + dir / "other.img" + "\"\n";
-    write_file(dir / "large.rc", other + std::string(2 << 20, '#'));
+    write_text(dir / "large.rc", other + std::string(2 << 20, '#'));
     for (const std::string& rc : {std::string("/dev/zero"), dir / "fifo", dir / "large.rc"}) {
         SCOPED_TRACE(rc);
         DriveMap map = build({"HOME=" + home, "MTOOLSRC=" + rc});

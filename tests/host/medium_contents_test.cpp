@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/shell.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/case_name.h"
 
 namespace pc::host {
@@ -48,7 +51,7 @@ const Medium media[] = {
 
 class MediumContents : public ::testing::TestWithParam<Medium> {
 protected:
-    test::ScratchDir dir;
+    support::ScratchDir dir;
 };
 
 TEST_P(MediumContents, NamesWhatTheMediumHolds) {
@@ -56,11 +59,11 @@ TEST_P(MediumContents, NamesWhatTheMediumHolds) {
     if (!support::have_tool(m.tool) || !support::have_tool("truncate"))
         GTEST_SKIP() << m.tool << " is needed";
     const std::string card = dir / "card.img";
-    ASSERT_TRUE(test::run("truncate -s 4M " + test::quoted(card)));
-    const std::string command = std::regex_replace(m.command, std::regex("CARD"), test::quoted(card));
+    ASSERT_TRUE(test::run("truncate -s 4M " + support::shell_quoted(card)));
+    const std::string command = std::regex_replace(m.command, std::regex("CARD"), support::shell_quoted(card));
     ASSERT_TRUE(test::run(command + " 2>&1")) << command;
 
-    std::string bytes = test::read_file(card);
+    std::string bytes = support::read_text(card);
     bytes.resize(std::min(bytes.size(), contents_sectors * 512));
     EXPECT_EQ(medium_contents(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())), m.contents);
 }

@@ -17,6 +17,8 @@
 #include "pc/host/owned_fd.h"
 #include "pc/host/standard_output.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::host {
 namespace {
@@ -47,19 +49,19 @@ TEST(StandardOutput, OnlyDevNullIsTheNulDevice) {
 }
 
 TEST(StandardOutput, AFileGetsItsBytesByTheEndAndAPipeAtOnce) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     {
         OwnedFd file(open_for_writing(path));
         StandardOutput output(file.get());
         EXPECT_EQ(output.stream().device_info(), device_info_of(file.get(), false));
         EXPECT_EQ(output.stream().write(bytes_of("Writing sector")).value(), 14u);
-        EXPECT_EQ(test::read_file(path), "");
+        EXPECT_EQ(support::read_text(path), "");
         output.flush();
-        EXPECT_EQ(test::read_file(path), "Writing sector");
+        EXPECT_EQ(support::read_text(path), "Writing sector");
         ASSERT_TRUE(output.stream().write(bytes_of(" 1 ")).ok());
     }
-    EXPECT_EQ(test::read_file(path), "Writing sector 1 ");
+    EXPECT_EQ(support::read_text(path), "Writing sector 1 ");
 
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -81,7 +83,7 @@ struct FakeClock {
 };
 
 TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
@@ -89,19 +91,19 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.now += milliseconds(49);
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
-    EXPECT_EQ(test::read_file(path), "");
+    EXPECT_EQ(support::read_text(path), "");
     clock.now += milliseconds(1);
     ASSERT_TRUE(stream.write(bytes_of(" 3 ")).ok());
-    EXPECT_EQ(test::read_file(path), " 1  2  3 ");
+    EXPECT_EQ(support::read_text(path), " 1  2  3 ");
     // The next byte starts a new wait.
     ASSERT_TRUE(stream.write(bytes_of(" 4 ")).ok());
     clock.now += milliseconds(49);
     ASSERT_TRUE(stream.write(bytes_of(" 5 ")).ok());
-    EXPECT_EQ(test::read_file(path), " 1  2  3 ");
+    EXPECT_EQ(support::read_text(path), " 1  2  3 ");
 }
 
 TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
@@ -109,18 +111,18 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
-    EXPECT_EQ(test::read_file(path), "<" + rest);
+    EXPECT_EQ(support::read_text(path), "<" + rest);
     ASSERT_EQ(stream.write(bytes_of("x")).value(), 1u);
     const std::string large(BufferedFileStream::buffer_bytes + 1, 'b');
     ASSERT_EQ(stream.write(bytes_of(large)).value(), large.size());
-    EXPECT_EQ(test::read_file(path), "<" + rest + "x" + large);
+    EXPECT_EQ(support::read_text(path), "<" + rest + "x" + large);
 }
 
 // An ending signal puts the text that waits into the file at once, so
 // that a run killed outright while it winds down has left it there; the
 // stream goes on after it, and what follows comes once, in order.
 TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -130,7 +132,7 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
         BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
         (void)stream.write(bytes_of("Writing sector 1  2 "));
         ::raise(SIGTERM);
-        if (test::read_file(path) != "Writing sector 1  2 ")
+        if (support::read_text(path) != "Writing sector 1  2 ")
             ::_exit(91);
         (void)stream.write(bytes_of(" 3 "));
         ::raise(SIGHUP);
@@ -142,7 +144,7 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_EQ(test::read_file(path), "Writing sector 1  2  3  4 ");
+    EXPECT_EQ(support::read_text(path), "Writing sector 1  2  3  4 ");
 }
 
 }  // namespace

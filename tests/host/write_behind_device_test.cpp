@@ -20,6 +20,8 @@
 #include "pc/host/image_device.h"
 #include "pc/host/write_behind_device.h"
 #include "scratch.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace pc::host {
 namespace {
@@ -299,16 +301,17 @@ TEST(WriteBehindDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
 // Through the image device on a real file: the sectors are in the file
 // once the device has been flushed.
 TEST(WriteBehindDevice, AnImageFileHoldsTheSectorsAfterAFlush) {
-    test::ScratchDir dir;
+    support::ScratchDir dir;
     const std::string path = dir / "card.img";
-    test::write_file(path, std::string(8 * 512, '\0'));
+    support::write_text(path, std::string(8 * 512, '\0'));
     ImageOpening opening = open_image(path);
     ASSERT_TRUE(opening.device) << opening.error;
     for (uint64_t sector = 2; sector < 5; ++sector)
         ASSERT_EQ(opening.device->write(sector, sectors_of('x')), SectorStatus::Ok);
-    EXPECT_EQ(test::read_file(path), std::string(8 * 512, '\0'));
+    EXPECT_EQ(support::read_text(path), std::string(8 * 512, '\0'));
     ASSERT_EQ(opening.device->flush(), SectorStatus::Ok);
-    EXPECT_EQ(test::read_file(path), std::string(2 * 512, '\0') + std::string(3 * 512, 'x') + std::string(3 * 512, '\0'));
+    EXPECT_EQ(support::read_text(path),
+              std::string(2 * 512, '\0') + std::string(3 * 512, 'x') + std::string(3 * 512, '\0'));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "pc/sim/sim_pc.h"
+#include "tests/pc/screen_rows.h"
 #include "tests/programs/card_fixture.h"
+#include "tests/programs/spine_report_address.h"
 
 namespace {
 
@@ -358,6 +360,9 @@ TEST(Hardprep, AFailingCloseIsReportedOnceAndNotTriedAgain) {
     }
 }
 
+// A missing card at the console: on a marked screen, the report's rows
+// are written and the rows between them passed over; a key typed before
+// the prompt is discarded and the one typed at it read.
 TEST(Hardprep, AtTheConsoleTheReportWaitsForAKey) {
     SimPc pc;
     pc.command_tail = "E:";
@@ -366,12 +371,15 @@ TEST(Hardprep, AtTheConsoleTheReportWaitsForAKey) {
     pc.keyboard.typed_after = "y";
     pc.insert_card('E', cards::fresh()).faults->removed = true;
 
-    EXPECT_EQ(pc.run(hardprep::main), 71);
+    EXPECT_EQ(pc.run(screens::on_marked_screen(hardprep::main, pc.columns, pc.rows)), 71);
 
-    EXPECT_EQ(pc.screen().row_text(5), std::string(80, ' '));
-    EXPECT_EQ(pc.screen().row_text(6).substr(0, 41), "Disk not ready in module HARDPREP at addr");
-    EXPECT_EQ(pc.screen().row_text(7), std::string(80, ' '));
-    EXPECT_EQ(pc.screen().row_text(8).substr(0, 32), "Hit any key to return to system ");
+    const std::string address = report::address_in(pc.screen().row_text(6));
+    EXPECT_EQ(screens::rows(pc.screen(), 5, 5), (std::vector<std::string>{
+        screens::marked("", 80, 5),
+        screens::marked("Disk not ready in module HARDPREP at address " + address, 80, 6),
+        screens::marked("", 80, 7),
+        screens::marked("Hit any key to return to system", 80, 8),
+        screens::marked("", 80, 9)}));
     EXPECT_EQ(pc.keyboard.keys_read(), 1);
     EXPECT_EQ(pc.keyboard.keys_discarded(), 1);
     // The cursor ends at the start of the row after the prompt, shown as it was.

@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Environment, No87, testing::Values(
     EchoCase{"nothing", {"NO87="}, ""},
     EchoCase{"lower case", {"no87=quiet"}, ""},
     EchoCase{"not at the start", {"XNO87=quiet"}, ""},
-    EchoCase{"none", {}, ""}));
+    EchoCase{"none", {}, ""}),
+    support::CaseName());
 
 TEST(No87AtTheConsole, TextAndLineEndComeBeforeTheUsageScreen) {
     SimPc pc;
@@ -340,22 +341,6 @@ TEST_P(Report, SameFailingStatementSameAddress) {
     const std::string first = address_of_run();
     EXPECT_NE(first, "<no address>");
     EXPECT_EQ(address_of_run(), first);
-}
-
-TEST(ReportOfAMissingCard, HardprepAtTheConsole) {
-    SimPc pc;
-    pc.command_tail = " E:";
-    pc.start_cursor = {1, 0};
-    pc.keyboard.typed_after = "k";
-    auto card = pc.insert_card('E', cards::fresh());
-    card.faults->removed = true;
-    EXPECT_EQ(run_on_marked_screen(pc, hardprep_program), 71);
-    EXPECT_EQ(screens::rows(pc.screen(), 1, 5), (std::vector<std::string>{
-        marked("", 80, 1),
-        marked("Disk not ready in module HARDPREP at address " + address_on_screen(pc), 80, 2),
-        marked("", 80, 3),
-        marked("Hit any key to return to system", 80, 4),
-        marked("", 80, 5)}));
 }
 
 // Start-up before the usage screen, and the exit steps after it.

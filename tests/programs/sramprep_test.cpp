@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "front/runtime.h"
+#include "pc/machine.h"
 #include "pc/sim/sim_pc.h"
+#include "tests/programs/bottomless_drive.h"
 #include "tests/programs/card_fixture.h"
 #include "tests/programs/progress_stream.h"
 
@@ -202,19 +204,8 @@ TEST(Sramprep, ACardRemovedMidFillEndsQuietlyUnlessTheCloseFailsToo) {
     }
 }
 
-TEST(Sramprep, BreakKeysTypedDuringTheFillChangeNothing) {
-    SimPc pc;
-    pc.command_tail = "E:";
-    pc.keyboard.typed_before = "\x03\x03";
-    auto medium = cards::fresh();
-    pc.insert_card('E', medium);
-    EXPECT_EQ(pc.run(sramprep::main), 0);
-    EXPECT_GT(cards::entry(*medium, "DATA.FIL")->size, 0u);
-    EXPECT_TRUE(pc.break_state_after());
-}
-
 // Items written in place from column 15: a shorter item leaves the tail of
-// a longer one standing, and the counter stops at 2^24.
+// a longer one standing.
 void counter_job(front::Runtime& run, const std::string&) {
     run.print_text("Writing sector");
     for (float block : {9999999.0f, 10000000.0f}) {
@@ -230,12 +221,51 @@ TEST(Sramprep, TheExponentFormLeavesTheTailOfALongerItem) {
     const front::ProgramInfo info{"SRAMPREP", {}, true, 0x0F3C, counter_job};
     pc.run([&](pc::Machine& machine) { front::run_program(machine, info); });
     EXPECT_EQ(pc.screen().row_text(0).substr(0, 25), "Writing sector 1E+07 9   ");
+}
 
-    float counter = 16777215.0f;
-    counter = counter + 1.0f;
-    EXPECT_EQ(counter, 16777216.0f);
-    counter = counter + 1.0f;
-    EXPECT_EQ(counter, 16777216.0f);
+// Standard output that keeps only its last bytes: a fill of millions of
+// blocks writes hundreds of megabytes of progress items.
+class OutputTail final : public pc::StdStream {
+public:
+    uint16_t device_info() const override { return pc::device_info::disk_file(2); }
+    pc::IoResult<uint32_t> write(std::span<const uint8_t> data) override {
+        bytes_.append(data.begin(), data.end());
+        if (bytes_.size() > 4096)
+            bytes_.erase(0, bytes_.size() - 64);
+        return static_cast<uint32_t>(data.size());
+    }
+    std::string last(size_t count) const { return bytes_.substr(bytes_.size() - std::min(count, bytes_.size())); }
+
+private:
+    std::string bytes_;
+};
+
+// The counter is a single-precision number: from block 16,777,216 on, one
+// more is the same number, and the progress line stands at 1.677722E+07
+// while the fill goes on. A whole PC without the simulated one's request
+// trace, which would hold every one of the 33 million requests.
+TEST(Sramprep, TheCounterStopsAt2To24WhileTheFillGoesOn) {
+    constexpr uint64_t capacity = (uint64_t{1} << 24) + 100;
+    pc::TextScreen screen(80, 25);
+    pc::Bios bios(screen, pc::VideoAdapter::Vga);
+    pc::sim::ConsoleStream console(screen);
+    pc::sim::SimKeyboard keyboard;
+    keyboard.start();
+    OutputTail output;
+    auto drive = std::make_unique<cards::BottomlessDrive>(capacity);
+    const cards::BottomlessDrive& card = *drive;
+    pc::DosSetup setup;
+    setup.command_tail = {'E', ':', 0x0D};
+    setup.drives[4] = std::move(drive);
+    setup.standard_input = &console;
+    setup.standard_output = &output;
+    setup.keyboard = &keyboard;
+    pc::Dos dos(std::move(setup));
+    pc::Machine machine{dos, bios, keyboard};
+
+    EXPECT_EQ(pc::run_program(machine, sramprep::main), 0);
+    EXPECT_EQ(card.blocks_taken(), capacity);
+    EXPECT_EQ(output.last(15), "  1.677722E+07 ");
 }
 
 // "Permission denied" makes an 80-character report line, which the

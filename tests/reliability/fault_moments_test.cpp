@@ -8,7 +8,7 @@
 
 #include "pc/fat/check.h"
 #include "pc/fat/memory_device.h"
-#include "tests/reliability/card_footprint.h"
+#include "tests/support/card_footprint.h"
 #include "tests/reliability/card_run.h"
 #include "tests/reliability/sweep_cards.h"
 #include "tests/support/case_name.h"
@@ -108,10 +108,10 @@ TEST_P(FaultMoment, EndsExactlyAsTheRulesSay) {
     EXPECT_EQ(run.cursor, moment.cursor);
     pc::fat::MemoryDevice before(card.image);
     pc::fat::MemoryDevice after(run.image);
-    EXPECT_EQ(data_file_size(after), moment.data_file_size);
+    EXPECT_EQ(support::data_file_size(after), moment.data_file_size);
     EXPECT_EQ(pc::fat::check_volume(after), moment.volume_problems);
-    EXPECT_EQ(files_not_ours(after), files_not_ours(before));
-    EXPECT_EQ(changes_not_ours(card.image, run.image), std::vector<std::string>{});
+    EXPECT_EQ(support::files_not_ours(after), support::files_not_ours(before));
+    EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
     EXPECT_EQ(run.open_handles, 0);
     EXPECT_TRUE(run.put_back);
 }

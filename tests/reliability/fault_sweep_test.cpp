@@ -134,7 +134,7 @@ std::string version_text(pc::DosVersion version) {
 
 std::optional<uint32_t> old_data_file_size(const SweepCard& card) {
     pc::fat::MemoryDevice medium(card.image);
-    return data_file_size(medium);
+    return support::data_file_size(medium);
 }
 
 class FaultSweep : public ::testing::TestWithParam<SweepParam> {};

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
 
 #include "pc/fat/check.h"
 #include "pc/fat/memory_device.h"
-#include "tests/e2e/card_tools.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell.h"
 
 namespace reliability {
 
@@ -92,18 +93,18 @@ bool expect_outcome(const Outcome& expected, const CardRun& run, Program program
     EXPECT_TRUE(output_allowed) << "output: " << ::testing::PrintToString(run.output)
                                 << "\nexpected first: " << ::testing::PrintToString(expected.output);
 
-    EXPECT_EQ(changes_not_ours(card.image, run.image), std::vector<std::string>{});
+    EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
     pc::fat::MemoryDevice after(run.image);
-    EXPECT_EQ(files_not_ours(after), fsck.files_before());
+    EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
     if (expected.data_file_size) {
-        EXPECT_EQ(data_file_size(after), expected.data_file_size);
+        EXPECT_EQ(support::data_file_size(after), expected.data_file_size);
     }
 
     const std::vector<std::string> problems = pc::fat::check_volume(after);
     if (expected.clean_volume) {
         EXPECT_TRUE(problems.empty()) << joined(problems);
     } else {
-        EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), left_by_a_cut)) << joined(problems);
+        EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), support::left_by_a_cut)) << joined(problems);
     }
     fsck.add(run.image, problems.empty(), context);
 
@@ -112,7 +113,7 @@ bool expect_outcome(const Outcome& expected, const CardRun& run, Program program
 
 FsckBatch::FsckBatch(const SweepCard& card) {
     pc::fat::MemoryDevice before(card.image);
-    files_before_ = files_not_ours(before);
+    files_before_ = support::files_not_ours(before);
 }
 
 void FsckBatch::add(const std::vector<uint8_t>& image, bool clean, const std::string& context) {
@@ -125,17 +126,16 @@ void FsckBatch::add(const std::vector<uint8_t>& image, bool clean, const std::st
 }
 
 size_t FsckBatch::check() {
-    if (!e2e::have_tool("fsck.fat")) {
+    if (!support::have_tool("fsck.fat")) {
         ADD_FAILURE() << "fsck.fat (dosfstools) is needed";
         return 0;
     }
-    e2e::ScratchDir scratch;
+    support::ScratchDir scratch;
     std::string script;
     for (size_t i = 0; i < kept_.size(); ++i) {
         const std::string image = scratch / ("card" + std::to_string(i) + ".img");
-        std::ofstream(image, std::ios::binary)
-            .write(reinterpret_cast<const char*>(kept_[i].image.data()), static_cast<std::streamsize>(kept_[i].image.size()));
-        const std::string quoted = e2e::shell_quoted(image);
+        support::write_bytes(image, kept_[i].image);
+        const std::string quoted = support::shell_quoted(image);
         if (kept_[i].clean) {
             script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " + std::to_string(i) + " complains\n";
         } else {
@@ -144,7 +144,7 @@ size_t FsckBatch::check() {
                       std::to_string(i) + " not repaired\n";
         }
     }
-    const e2e::Command checked = e2e::shell(script);
+    const support::ShellResult checked = support::shell(script);
     std::istringstream lines(checked.output);
     for (std::string line; std::getline(lines, line);) {
         const size_t index = std::stoul(line);
@@ -153,9 +153,10 @@ size_t FsckBatch::check() {
     for (size_t i = 0; i < kept_.size(); ++i) {
         if (kept_[i].clean)
             continue;
-        const std::string bytes = e2e::read_bytes(scratch / ("card" + std::to_string(i) + ".img"));
+        const std::string bytes = support::read_text(scratch / ("card" + std::to_string(i) + ".img"));
         pc::fat::MemoryDevice repaired(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        EXPECT_EQ(without_salvaged_chains(files_not_ours(repaired)), files_before_) << "after fsck.fat -a; " << kept_[i].context;
+        EXPECT_EQ(support::without_salvaged_chains(support::files_not_ours(repaired)), files_before_)
+            << "after fsck.fat -a; " << kept_[i].context;
     }
     return kept_.size();
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/card_footprint.h"
+#include "tests/support/card_footprint.h"
 #include "tests/reliability/card_run.h"
 #include "tests/reliability/fault_oracle.h"
 #include "tests/reliability/sweep_cards.h"
@@ -24,7 +24,7 @@ class FsckBatch {
 public:
     explicit FsckBatch(const SweepCard& card);
     // The files that are not ours, as the card held them before any run.
-    const std::vector<KeptFile>& files_before() const { return files_before_; }
+    const std::vector<support::KeptFile>& files_before() const { return files_before_; }
     void add(const std::vector<uint8_t>& image, bool clean, const std::string& context);
     // Runs the checker; the number of cards it looked at.
     size_t check();
@@ -35,7 +35,7 @@ private:
         bool clean;
         std::string context;
     };
-    std::vector<KeptFile> files_before_;
+    std::vector<support::KeptFile> files_before_;
     std::vector<Kept> kept_;
     std::vector<size_t> hashes_;
 };

@@ -1,8 +1,8 @@
+#include "tests/support/host_file.h"
 #include "tests/support/write_stop.h"
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "tests/support/wait.h"
@@ -14,13 +14,6 @@ namespace {
 std::string canonical(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A sanitizer runtime wants to come first among the libraries; the write
@@ -47,7 +40,7 @@ std::vector<std::string> WriteStop::environment() const {
 }
 
 long counted_writes(const std::string& count_file) {
-    const std::string text = contents(count_file);
+    const std::string text = read_text(count_file);
     return text.empty() ? -1 : std::atol(text.c_str());
 }
 
@@ -55,14 +48,14 @@ bool wait_until_stopped(pid_t pid) {
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
     return wait_until([&] {
         // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
-        const std::string text = contents(stat);
+        const std::string text = read_text(stat);
         const size_t end_of_name = text.rfind(')');
         return end_of_name != std::string::npos && text.compare(end_of_name, 4, ") T ") == 0;
     });
 }
 
 bool ignores_signal(pid_t pid, int signal) {
-    std::istringstream status(contents("/proc/" + std::to_string(pid) + "/status"));
+    std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);)
         if (line.rfind("SigIgn:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;

@@ -1,4 +1,4 @@
-#include "tests/reliability/card_footprint.h"
+#include "tests/support/card_footprint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "pc/fat/geometry.h"
 #include "pc/fat/on_disk.h"
 
-namespace reliability {
+namespace support {
 
 namespace {
 
@@ -30,18 +30,18 @@ bool same(std::span<const uint8_t> a, std::span<const uint8_t> b) { return std::
 uint32_t fat_entry(const std::vector<uint8_t>& image, const Geometry& g, uint32_t copy, uint32_t cluster) {
     const uint8_t* fat = image.data() + uint64_t{g.fat_sector(copy, 0)} * 512;
     switch (g.type) {
-    case pc::fat::FatType::Fat12: {
-        const uint32_t offset = cluster + cluster / 2;
-        const uint32_t pair = fat[offset] | (fat[offset + 1] << 8);
-        return (cluster & 1) ? pair >> 4 : pair & 0x0FFF;
-    }
-    case pc::fat::FatType::Fat16:
-        return fat[cluster * 2] | (fat[cluster * 2 + 1] << 8);
-    case pc::fat::FatType::Fat32: {
-        uint32_t value = 0;
-        std::memcpy(&value, fat + cluster * 4, 4);
-        return value & 0x0FFFFFFF;
-    }
+        case pc::fat::FatType::Fat12: {
+            const uint32_t offset = cluster + cluster / 2;
+            const uint32_t pair = fat[offset] | (fat[offset + 1] << 8);
+            return (cluster & 1) ? pair >> 4 : pair & 0x0FFF;
+        }
+        case pc::fat::FatType::Fat16:
+            return fat[cluster * 2] | (fat[cluster * 2 + 1] << 8);
+        case pc::fat::FatType::Fat32: {
+            uint32_t value = 0;
+            std::memcpy(&value, fat + cluster * 4, 4);
+            return value & 0x0FFFFFFF;
+        }
     }
     return 0;
 }
@@ -91,8 +91,7 @@ std::set<uint32_t> data_file_clusters(const std::vector<uint8_t>& image, const G
         if (!is_data_file(slot))
             continue;
         uint32_t cluster = slot_entry(slot).first_cluster();
-        while (g.valid_cluster(cluster) && clusters.insert(cluster).second)
-            cluster = fat_entry(image, g, 0, cluster);
+        while (g.valid_cluster(cluster) && clusters.insert(cluster).second) cluster = fat_entry(image, g, 0, cluster);
     }
     return clusters;
 }
@@ -100,7 +99,10 @@ std::set<uint32_t> data_file_clusters(const std::vector<uint8_t>& image, const G
 class Footprint {
 public:
     Footprint(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, const Geometry& g)
-        : before_(before), after_(after), g_(g), root_(root_directory(before, g)),
+        : before_(before),
+          after_(after),
+          g_(g),
+          root_(root_directory(before, g)),
           ours_(data_file_clusters(before, g, root_)) {}
 
     std::vector<std::string> run() {
@@ -154,7 +156,8 @@ private:
         for (uint32_t cluster = 2; cluster <= g_.last_cluster(); ++cluster) {
             const uint32_t first = g_.cluster_sector(cluster);
             if (!ours(cluster) && !root_.clusters.count(cluster) &&
-                !same(sector_of(before_, first, g_.sectors_per_cluster), sector_of(after_, first, g_.sectors_per_cluster)))
+                !same(sector_of(before_, first, g_.sectors_per_cluster),
+                      sector_of(after_, first, g_.sectors_per_cluster)))
                 problem("data of cluster " + std::to_string(cluster) + " changed");
         }
     }
@@ -207,10 +210,9 @@ std::vector<std::string> changes_not_ours(const std::vector<uint8_t>& before, co
 }
 
 void PrintTo(const KeptFile& file, std::ostream* out) {
-    for (const std::string& name : file.path)
-        *out << "\\" << name;
-    *out << " (" << file.entry.size << " bytes, attributes " << static_cast<int>(file.entry.attributes)
-         << ", cluster " << file.entry.first_cluster << ", " << file.contents.size() << " bytes read)";
+    for (const std::string& name : file.path) *out << "\\" << name;
+    *out << " (" << file.entry.size << " bytes, attributes " << static_cast<int>(file.entry.attributes) << ", cluster "
+         << file.entry.first_cluster << ", " << file.contents.size() << " bytes read)";
 }
 
 bool left_by_a_cut(const std::string& problem) {
@@ -222,9 +224,8 @@ bool left_by_a_cut(const std::string& problem) {
 
 std::vector<KeptFile> without_salvaged_chains(std::vector<KeptFile> files) {
     static const std::regex salvaged(R"(^FSCK[0-9]{4}\.REC$)");
-    std::erase_if(files, [](const KeptFile& file) {
-        return file.path.size() == 1 && std::regex_match(file.path[0], salvaged);
-    });
+    std::erase_if(
+        files, [](const KeptFile& file) { return file.path.size() == 1 && std::regex_match(file.path[0], salvaged); });
     return files;
 }
 
@@ -244,4 +245,4 @@ std::vector<KeptFile> files_not_ours(pc::fat::MemoryDevice& card) {
     return files;
 }
 
-}  // namespace reliability
+}  // namespace support

@@ -14,7 +14,7 @@
 #include "pc/fat/card_files.h"
 #include "pc/fat/memory_device.h"
 
-namespace reliability {
+namespace support {
 
 // Descriptions of the changes from `before` to `after` that are not the
 // data file's; empty when there are none.
@@ -47,4 +47,4 @@ std::vector<KeptFile> files_not_ours(pc::fat::MemoryDevice& card);
 // clean they hold only clusters that were free or the data file's.
 std::vector<KeptFile> without_salvaged_chains(std::vector<KeptFile> files);
 
-}  // namespace reliability
+}  // namespace support
