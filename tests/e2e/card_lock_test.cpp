@@ -60,17 +60,7 @@ protected:
         return run;
     }
 
-    // The card's bytes, or the directory's files. A card behind a loop
-    // device is read through the device, whose cache may still hold what a
-    // run wrote.
-    std::string contents() const {
-        if (!image_.empty())
-            return support::read_text(card_);
-        std::string files;
-        for (const auto& entry : std::filesystem::directory_iterator(card_))
-            files += entry.path().filename().string() + "=" + support::read_text(entry.path()) + ";";
-        return files;
-    }
+    std::string contents() const { return support::card_contents(card_, GetParam()); }
 
     // DATA.FIL as a fill leaves it: spaces up to the card's last free byte,
     // and the card clean.

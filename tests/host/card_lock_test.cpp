@@ -60,16 +60,7 @@ protected:
         }
     }
 
-    // What the card holds: its bytes (through the device, whose cache may
-    // not have reached the image yet), or the directory's files.
-    std::string contents() const {
-        if (!image_.empty())
-            return support::read_text(card_);
-        std::string files;
-        for (const auto& entry : std::filesystem::directory_iterator(card_))
-            files += entry.path().filename().string() + "=" + support::read_text(entry.path()) + ";";
-        return files;
-    }
+    std::string contents() const { return support::card_contents(card_, GetParam()); }
 
     DriveMap build() const {
         DriveMapOptions options;

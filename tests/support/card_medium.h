@@ -3,8 +3,11 @@
 // image file, a block device (a loop device over an image), a mounted
 // directory.
 
+#include <filesystem>
 #include <ostream>
 #include <string>
+
+#include "tests/support/host_file.h"
 
 namespace support {
 
@@ -23,5 +26,17 @@ inline std::string name_of(Medium medium) {
 }
 
 inline void PrintTo(Medium medium, std::ostream* out) { *out << name_of(medium); }
+
+// What a card holds, to tell whether a run changed it: an image's or a
+// device's bytes (a loop device read through itself, whose cache may hold
+// what a run wrote), or a mounted directory's files.
+inline std::string card_contents(const std::string& card, Medium medium) {
+    if (medium != Medium::MountedDirectory)
+        return read_text(card);
+    std::string files;
+    for (const auto& entry : std::filesystem::directory_iterator(card))
+        files += entry.path().filename().string() + "=" + read_text(entry.path()) + ";";
+    return files;
+}
 
 }  // namespace support
