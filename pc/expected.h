@@ -3,6 +3,7 @@
 // result, or with an error code and no result.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -46,15 +47,25 @@ private:
 template <class T, class E>
 class ExpectedState<T, E, true> {
 public:
-    ExpectedState(std::in_place_index_t<0>, T value) : ok_(1) { std::memcpy(bytes_, &value, sizeof value); }
-    ExpectedState(std::in_place_index_t<1>, E error) : ok_(0) { std::memcpy(bytes_, &error, sizeof error); }
+    ExpectedState(std::in_place_index_t<0>, T value) : ok_(1) { store(value); }
+    ExpectedState(std::in_place_index_t<1>, E error) : ok_(0) { store(error); }
     bool ok() const { return ok_ != 0; }
     T& value() { return *std::launder(reinterpret_cast<T*>(bytes_)); }
     const T& value() const { return *std::launder(reinterpret_cast<const T*>(bytes_)); }
     const E& error() const { return *std::launder(reinterpret_cast<const E*>(bytes_)); }
 
 private:
-    alignas(T) alignas(E) std::byte bytes_[std::max(sizeof(T), sizeof(E))]{};
+    static constexpr size_t word_count = (std::max(sizeof(T), sizeof(E)) + 7) / 8;
+
+    // Through whole words, so that the bytes are stored as such.
+    template <class V>
+    void store(const V& part) {
+        std::array<uint64_t, word_count> words{};
+        std::memcpy(words.data(), &part, sizeof part);
+        std::memcpy(bytes_, words.data(), sizeof bytes_);
+    }
+
+    alignas(T) alignas(E) alignas(uint64_t) std::byte bytes_[word_count * 8];
     uint32_t ok_;
 };
 
