@@ -1,15 +1,19 @@
 #pragma once
 // The file allocation table, read and written through a write-back cache of
-// its sectors. Changed sectors reach the medium (every FAT copy, in sector
-// order) at flush, or when the cache needs room; the cache is bounded, so
-// a FAT of any size costs the same memory. Its default size holds a whole
-// FAT16 table (at most 256 sectors): filling or emptying such a card reads
-// each FAT sector once and writes it once, at the close.
+// its sectors. A missing sector is read together with the sectors after it
+// that are not cached yet, up to a run of read_run_sectors, in one read.
+// Changed sectors reach the medium at flush, or when the cache needs room:
+// each run of contiguous changed sectors goes out as one write to every FAT
+// copy in turn. The cache is bounded, so a FAT of any size costs the same
+// memory. Its default size holds a whole FAT16 table (at most 256
+// sectors): filling or emptying such a card reads each FAT sector once and
+// writes it once, at the close.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "pc/fat/geometry.h"
 #include "pc/fat/volume_io.h"
@@ -19,6 +23,8 @@ namespace pc::fat {
 class FatTable {
 public:
     static constexpr size_t default_cache_sectors = 256;
+    static constexpr uint32_t read_run_sectors = 32;
+    static constexpr uint32_t write_run_sectors = 128;
 
     FatTable(VolumeIo& io, const Geometry& geometry, size_t cache_sectors = default_cache_sectors)
         : io_(io), geometry_(geometry), capacity_(cache_sectors) {}
@@ -35,17 +41,23 @@ private:
         bool dirty = false;
         uint64_t last_use = 0;
     };
+    using Slots = std::map<uint32_t, Slot>;
 
     IoResult<Slot*> load(uint32_t index);
-    IoStatus make_room();
-    IoStatus write_back(uint32_t index, Slot& slot);
+    // Sectors from `index` on that are not cached, as many as one read takes.
+    uint32_t missing_run(uint32_t index) const;
+    IoStatus read_run(uint32_t index, uint32_t count);
+    IoStatus read_one(uint32_t index);
+    IoStatus make_room(size_t count);
+    IoStatus write_run(Slots::iterator first, uint32_t count);
     IoResult<Slot*> sector_for(uint32_t offset, Slot* held);
 
     VolumeIo& io_;
     const Geometry& geometry_;
     size_t capacity_;
     uint64_t clock_ = 0;
-    std::map<uint32_t, Slot> slots_;
+    Slots slots_;
+    std::vector<uint8_t> run_;  // the sectors of one read or write
     // The sector used last: entries are mostly visited in order, so most
     // lookups find it here.
     Slot* recent_ = nullptr;
