@@ -119,6 +119,18 @@ IoResult<FatTable::Slot*> FatTable::sector_for(uint32_t offset, Slot* held) {
 
 IoResult<uint32_t> FatTable::get(uint32_t cluster) {
     const uint32_t offset = geometry_.entry_offset(cluster);
+    if (geometry_.type != FatType::Fat12) {
+        // A FAT16 or FAT32 entry lies within one sector.
+        IoResult<Slot*> sector = load(offset / 512);
+        if (!sector)
+            return unexpected(sector.error());
+        const uint8_t* bytes = (*sector)->data.data() + offset % 512;
+        const uint32_t raw = geometry_.type == FatType::Fat32
+                                 ? uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                                       uint32_t{bytes[3]} << 24
+                                 : uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8;
+        return raw & geometry_.entry_mask();
+    }
     const uint32_t width = geometry_.entry_bytes();
     uint32_t raw = 0;
     Slot* slot = nullptr;
