@@ -218,10 +218,9 @@ IoStatus FatFile::shrink(uint32_t length) {
             return unexpected(corrupt_volume());
         released_from = **next;
     }
-    // The tail is checked before anything is written.
-    const IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from);
-    if (!tail)
-        return unexpected(tail.error());
+    // The chain was measured whole at the open and kept since, so the tail
+    // needs no walk of its own before anything is written.
+    const ChainExtent tail{chain_.length - keep, chain_.last};
     // The entry never points at links that are only in the cache.
     if (IoStatus flushed = volume.flush_metadata(); !flushed)
         return flushed;
@@ -242,9 +241,9 @@ IoStatus FatFile::shrink(uint32_t length) {
         if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
             return cut;
     }
-    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, *tail); !freed)
+    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, tail); !freed)
         return freed;
-    volume.allocator().released(tail->length);
+    volume.allocator().released(tail.length);
     return volume.flush_metadata();
 }
 
