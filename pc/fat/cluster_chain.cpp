@@ -18,24 +18,6 @@ IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& ge
     return std::optional<uint32_t>{*value};
 }
 
-IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first) {
-    ChainExtent extent;
-    std::optional<uint32_t> cluster;
-    if (first != 0)
-        cluster = first;
-    while (cluster) {
-        if (extent.length == geometry.cluster_count)
-            return unexpected(corrupt_volume());  // longer than the volume: a loop
-        ++extent.length;
-        extent.last = *cluster;
-        IoResult<std::optional<uint32_t>> next = next_cluster(fat, geometry, *cluster);
-        if (!next)
-            return unexpected(next.error());
-        cluster = *next;
-    }
-    return extent;
-}
-
 IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured) {
     uint32_t cluster = first;
     for (uint32_t i = 0; i < measured.length; ++i) {

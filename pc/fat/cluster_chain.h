@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/fat/device_status.h"
 #include "pc/fat/fat_table.h"
 #include "pc/fat/geometry.h"
 
@@ -19,8 +20,31 @@ struct ChainExtent {
     uint32_t last = 0;    // 0 for an empty chain
 };
 
-// The length and last cluster of the chain from `first` (0: no chain).
-IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first);
+// The length and last cluster of the chain from `first` (0: no chain),
+// with `visit(cluster)` called for each of its clusters in order.
+template <class Visit>
+IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first, Visit&& visit) {
+    ChainExtent extent;
+    std::optional<uint32_t> cluster;
+    if (first != 0)
+        cluster = first;
+    while (cluster) {
+        if (extent.length == geometry.cluster_count)
+            return unexpected(corrupt_volume());  // longer than the volume: a loop
+        ++extent.length;
+        extent.last = *cluster;
+        visit(*cluster);
+        IoResult<std::optional<uint32_t>> next = next_cluster(fat, geometry, *cluster);
+        if (!next)
+            return unexpected(next.error());
+        cluster = *next;
+    }
+    return extent;
+}
+
+inline IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first) {
+    return measure_chain(fat, geometry, first, [](uint32_t) {});
+}
 
 // Marks the chain from `first` free. `measured` is its extent from
 // measure_chain, taken before anything was written, so that a broken chain

@@ -148,6 +148,8 @@ IoResult<uint32_t> FatTable::get(uint32_t cluster) {
 
 IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
     const uint32_t offset = geometry_.entry_offset(cluster);
+    if (geometry_.type != FatType::Fat12)
+        return set_within_sector(offset, value);
     const uint32_t width = geometry_.entry_bytes();
     uint32_t keep = ~geometry_.entry_mask();  // FAT32's top four bits are not ours
     uint32_t bits = value & geometry_.entry_mask();
@@ -168,6 +170,27 @@ IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
             byte = updated;
             slot->dirty = true;
         }
+    }
+    return Done{};
+}
+
+// A FAT16 or FAT32 entry; FAT32's top four bits are not ours.
+IoStatus FatTable::set_within_sector(uint32_t offset, uint32_t value) {
+    IoResult<Slot*> sector = load(offset / 512);
+    if (!sector)
+        return unexpected(sector.error());
+    Slot& slot = **sector;
+    uint8_t* bytes = slot.data.data() + offset % 512;
+    const uint32_t width = geometry_.entry_bytes();
+    uint32_t old = 0;
+    for (uint32_t i = 0; i < width; ++i)
+        old |= uint32_t{bytes[i]} << (8 * i);
+    const uint32_t mask = geometry_.entry_mask();
+    const uint32_t updated = (old & ~mask) | (value & mask);
+    if (updated != old) {
+        for (uint32_t i = 0; i < width; ++i)
+            bytes[i] = static_cast<uint8_t>(updated >> (8 * i));
+        slot.dirty = true;
     }
     return Done{};
 }

@@ -51,6 +51,7 @@ private:
     IoStatus make_room(size_t count);
     IoStatus write_run(Slots::iterator first, uint32_t count);
     IoResult<Slot*> sector_for(uint32_t offset, Slot* held);
+    IoStatus set_within_sector(uint32_t offset, uint32_t value);
 
     VolumeIo& io_;
     const Geometry& geometry_;
