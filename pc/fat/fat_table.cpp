@@ -117,20 +117,16 @@ IoResult<FatTable::Slot*> FatTable::sector_for(uint32_t offset, Slot* held) {
     return load(offset / 512);
 }
 
-IoResult<uint32_t> FatTable::get(uint32_t cluster) {
+IoResult<uint32_t> FatTable::load_and_get(uint32_t cluster) {
     const uint32_t offset = geometry_.entry_offset(cluster);
     if (geometry_.type != FatType::Fat12) {
         // A FAT16 or FAT32 entry lies within one sector.
         IoResult<Slot*> sector = load(offset / 512);
         if (!sector)
             return unexpected(sector.error());
-        const uint8_t* bytes = (*sector)->data.data() + offset % 512;
-        const uint32_t raw = geometry_.type == FatType::Fat32
-                                 ? uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-                                       uint32_t{bytes[3]} << 24
-                                 : uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8;
-        return raw & geometry_.entry_mask();
+        return read_entry((*sector)->data.data() + offset % 512);
     }
+    // A FAT12 entry may run into the next sector.
     const uint32_t width = geometry_.entry_bytes();
     uint32_t raw = 0;
     Slot* slot = nullptr;
@@ -141,22 +137,24 @@ IoResult<uint32_t> FatTable::get(uint32_t cluster) {
         slot = *sector;
         raw |= static_cast<uint32_t>(slot->data[(offset + i) % 512]) << (8 * i);
     }
-    if (geometry_.type == FatType::Fat12 && (cluster & 1))
+    if (cluster & 1)
         raw >>= 4;
     return raw & geometry_.entry_mask();
 }
 
-IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
+IoStatus FatTable::load_and_set(uint32_t cluster, uint32_t value) {
     const uint32_t offset = geometry_.entry_offset(cluster);
-    if (geometry_.type != FatType::Fat12)
-        return set_within_sector(offset, value);
-    const uint32_t width = geometry_.entry_bytes();
-    uint32_t keep = ~geometry_.entry_mask();  // FAT32's top four bits are not ours
-    uint32_t bits = value & geometry_.entry_mask();
-    if (geometry_.type == FatType::Fat12) {
-        keep = (cluster & 1) ? 0x000F : 0xF000;
-        bits = (cluster & 1) ? bits << 4 : bits;
+    if (geometry_.type != FatType::Fat12) {
+        IoResult<Slot*> sector = load(offset / 512);
+        if (!sector)
+            return unexpected(sector.error());
+        write_entry(**sector, offset % 512, value);
+        return Done{};
     }
+    // A FAT12 entry shares a byte with its neighbour and may run into the next sector.
+    const uint32_t width = geometry_.entry_bytes();
+    const uint32_t keep = (cluster & 1) ? 0x000F : 0xF000;
+    const uint32_t bits = (cluster & 1) ? (value & geometry_.entry_mask()) << 4 : value & geometry_.entry_mask();
     Slot* slot = nullptr;
     for (uint32_t i = 0; i < width; ++i) {
         IoResult<Slot*> sector = sector_for(offset + i, slot);
@@ -170,27 +168,6 @@ IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
             byte = updated;
             slot->dirty = true;
         }
-    }
-    return Done{};
-}
-
-// A FAT16 or FAT32 entry; FAT32's top four bits are not ours.
-IoStatus FatTable::set_within_sector(uint32_t offset, uint32_t value) {
-    IoResult<Slot*> sector = load(offset / 512);
-    if (!sector)
-        return unexpected(sector.error());
-    Slot& slot = **sector;
-    uint8_t* bytes = slot.data.data() + offset % 512;
-    const uint32_t width = geometry_.entry_bytes();
-    uint32_t old = 0;
-    for (uint32_t i = 0; i < width; ++i)
-        old |= uint32_t{bytes[i]} << (8 * i);
-    const uint32_t mask = geometry_.entry_mask();
-    const uint32_t updated = (old & ~mask) | (value & mask);
-    if (updated != old) {
-        for (uint32_t i = 0; i < width; ++i)
-            bytes[i] = static_cast<uint8_t>(updated >> (8 * i));
-        slot.dirty = true;
     }
     return Done{};
 }

@@ -30,8 +30,22 @@ public:
         : io_(io), geometry_(geometry), capacity_(cache_sectors) {}
 
     // The entry of `cluster` (0 to last_cluster()), masked to its width.
-    IoResult<uint32_t> get(uint32_t cluster);
-    IoStatus set(uint32_t cluster, uint32_t value);
+    // Most lookups are of a FAT16 or FAT32 entry in the sector used last,
+    // which are answered here.
+    IoResult<uint32_t> get(uint32_t cluster) {
+        const uint32_t offset = geometry_.entry_offset(cluster);
+        if (Slot* slot = recent_slot(offset))
+            return read_entry(slot->data.data() + offset % 512);
+        return load_and_get(cluster);
+    }
+    IoStatus set(uint32_t cluster, uint32_t value) {
+        const uint32_t offset = geometry_.entry_offset(cluster);
+        if (Slot* slot = recent_slot(offset)) {
+            write_entry(*slot, offset % 512, value);
+            return Done{};
+        }
+        return load_and_set(cluster, value);
+    }
     IoStatus flush();
     bool dirty() const;
 
@@ -43,6 +57,37 @@ private:
     };
     using Slots = std::map<uint32_t, Slot>;
 
+    // The sector used last, when it holds the whole entry at `offset`.
+    Slot* recent_slot(uint32_t offset) {
+        if (geometry_.type == FatType::Fat12 || !recent_ || recent_index_ != offset / 512)
+            return nullptr;
+        recent_->last_use = ++clock_;
+        return recent_;
+    }
+    // A FAT16 or FAT32 entry at `bytes`.
+    uint32_t read_entry(const uint8_t* bytes) const {
+        uint32_t raw = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8;
+        if (geometry_.type == FatType::Fat32)
+            raw |= uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+        return raw & geometry_.entry_mask();
+    }
+    // FAT32's top four bits are not ours.
+    void write_entry(Slot& slot, uint32_t at, uint32_t value) {
+        uint8_t* bytes = slot.data.data() + at;
+        const uint32_t width = geometry_.entry_bytes();
+        uint32_t old = 0;
+        for (uint32_t i = 0; i < width; ++i)
+            old |= uint32_t{bytes[i]} << (8 * i);
+        const uint32_t mask = geometry_.entry_mask();
+        const uint32_t updated = (old & ~mask) | (value & mask);
+        if (updated == old)
+            return;
+        for (uint32_t i = 0; i < width; ++i)
+            bytes[i] = static_cast<uint8_t>(updated >> (8 * i));
+        slot.dirty = true;
+    }
+    IoResult<uint32_t> load_and_get(uint32_t cluster);
+    IoStatus load_and_set(uint32_t cluster, uint32_t value);
     IoResult<Slot*> load(uint32_t index);
     // Sectors from `index` on that are not cached, as many as one read takes.
     uint32_t missing_run(uint32_t index) const;
@@ -51,7 +96,6 @@ private:
     IoStatus make_room(size_t count);
     IoStatus write_run(Slots::iterator first, uint32_t count);
     IoResult<Slot*> sector_for(uint32_t offset, Slot* held);
-    IoStatus set_within_sector(uint32_t offset, uint32_t value);
 
     VolumeIo& io_;
     const Geometry& geometry_;
