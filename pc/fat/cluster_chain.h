@@ -12,8 +12,29 @@
 
 namespace pc::fat {
 
+// The cluster after `cluster` in its chain; 0 (never a cluster of a chain)
+// at the chain's end. Chains are walked link by link, so this is inline.
+inline IoResult<uint32_t> link_after(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
+    if (!geometry.valid_cluster(cluster))
+        return unexpected(corrupt_volume());
+    IoResult<uint32_t> value = fat.get(cluster);
+    if (!value)
+        return value;
+    if (geometry.is_end_of_chain(*value))
+        return 0u;
+    // A free or bad cluster inside a chain, or a link out of the volume.
+    if (!geometry.valid_cluster(*value))
+        return unexpected(corrupt_volume());
+    return value;
+}
+
 // The cluster after `cluster` in its chain; nothing at the chain's end.
-IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster);
+inline IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
+    IoResult<uint32_t> next = link_after(fat, geometry, cluster);
+    if (!next)
+        return unexpected(next.error());
+    return *next == 0 ? std::optional<uint32_t>{} : std::optional<uint32_t>{*next};
+}
 
 struct ChainExtent {
     uint32_t length = 0;  // clusters
@@ -25,16 +46,13 @@ struct ChainExtent {
 template <class Visit>
 IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first, Visit&& visit) {
     ChainExtent extent;
-    std::optional<uint32_t> cluster;
-    if (first != 0)
-        cluster = first;
-    while (cluster) {
+    for (uint32_t cluster = first; cluster != 0;) {
         if (extent.length == geometry.cluster_count)
             return unexpected(corrupt_volume());  // longer than the volume: a loop
         ++extent.length;
-        extent.last = *cluster;
-        visit(*cluster);
-        IoResult<std::optional<uint32_t>> next = next_cluster(fat, geometry, *cluster);
+        extent.last = cluster;
+        visit(cluster);
+        IoResult<uint32_t> next = link_after(fat, geometry, cluster);
         if (!next)
             return unexpected(next.error());
         cluster = *next;
