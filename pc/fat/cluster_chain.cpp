@@ -2,6 +2,13 @@
 
 namespace pc::fat {
 
+IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
+    IoResult<uint32_t> next = link_after(fat, geometry, cluster);
+    if (!next)
+        return unexpected(next.error());
+    return *next == 0 ? std::optional<uint32_t>{} : std::optional<uint32_t>{*next};
+}
+
 IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured) {
     uint32_t cluster = first;
     for (uint32_t i = 0; i < measured.length; ++i) {

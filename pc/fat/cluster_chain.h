@@ -13,7 +13,7 @@
 namespace pc::fat {
 
 // The cluster after `cluster` in its chain; 0 (never a cluster of a chain)
-// at the chain's end. Chains are walked link by link, so this is inline.
+// at the chain's end. Whole chains are walked link by link, so this is inline.
 inline IoResult<uint32_t> link_after(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
     if (!geometry.valid_cluster(cluster))
         return unexpected(corrupt_volume());
@@ -29,12 +29,7 @@ inline IoResult<uint32_t> link_after(FatTable& fat, const Geometry& geometry, ui
 }
 
 // The cluster after `cluster` in its chain; nothing at the chain's end.
-inline IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
-    IoResult<uint32_t> next = link_after(fat, geometry, cluster);
-    if (!next)
-        return unexpected(next.error());
-    return *next == 0 ? std::optional<uint32_t>{} : std::optional<uint32_t>{*next};
-}
+IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster);
 
 struct ChainExtent {
     uint32_t length = 0;  // clusters
