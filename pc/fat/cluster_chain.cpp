@@ -10,6 +10,13 @@ IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& ge
 }
 
 IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured) {
+    if (measured.contiguous) {
+        for (uint32_t i = 0; i < measured.length; ++i) {
+            if (IoStatus freed = fat.set(first + i, 0); !freed)
+                return freed;
+        }
+        return Done{};
+    }
     uint32_t cluster = first;
     for (uint32_t i = 0; i < measured.length; ++i) {
         IoResult<uint32_t> next = link_after(fat, geometry, cluster);

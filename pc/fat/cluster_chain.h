@@ -32,8 +32,9 @@ inline IoResult<uint32_t> link_after(FatTable& fat, const Geometry& geometry, ui
 IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster);
 
 struct ChainExtent {
-    uint32_t length = 0;  // clusters
-    uint32_t last = 0;    // 0 for an empty chain
+    uint32_t length = 0;     // clusters
+    uint32_t last = 0;       // 0 for an empty chain
+    bool contiguous = true;  // each cluster follows the one before it
 };
 
 // The length and last cluster of the chain from `first` (0: no chain),
@@ -44,6 +45,8 @@ IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uin
     for (uint32_t cluster = first; cluster != 0;) {
         if (extent.length == geometry.cluster_count)
             return unexpected(corrupt_volume());  // longer than the volume: a loop
+        if (extent.length > 0 && cluster != extent.last + 1)
+            extent.contiguous = false;
         ++extent.length;
         extent.last = cluster;
         visit(cluster);
@@ -61,7 +64,8 @@ inline IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geomet
 
 // Marks the chain from `first` free. `measured` is its extent from
 // measure_chain, taken before anything was written, so that a broken chain
-// is refused before any of it is freed.
+// is refused before any of it is freed; a contiguous chain is freed as the
+// run of clusters it is, without following its links again.
 IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured);
 
 }  // namespace pc::fat

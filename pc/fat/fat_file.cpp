@@ -116,7 +116,8 @@ IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t>
                 return unexpected(taken.error());
             if (chain_.length == 0)
                 first_cluster_ = cluster;
-            chain_ = ChainExtent{chain_.length + 1, cluster};
+            chain_ = ChainExtent{chain_.length + 1, cluster,
+                                 chain_.contiguous && (chain_.length == 0 || cluster == chain_.last + 1)};
             cursor_ = Cursor{index, cluster};
         }
         done += static_cast<uint32_t>(piece.size());
@@ -220,7 +221,7 @@ IoStatus FatFile::shrink(uint32_t length) {
     }
     // The chain was measured whole at the open and kept since, so the tail
     // needs no walk of its own before anything is written.
-    const ChainExtent tail{chain_.length - keep, chain_.last};
+    const ChainExtent tail{chain_.length - keep, chain_.last, chain_.contiguous};
     // The entry never points at links that are only in the cache.
     if (IoStatus flushed = volume.flush_metadata(); !flushed)
         return flushed;
@@ -234,7 +235,7 @@ IoStatus FatFile::shrink(uint32_t length) {
         return recorded;
     }
     durable_size_ = std::min(durable_size_, length);
-    chain_ = ChainExtent{keep, last};
+    chain_ = ChainExtent{keep, last, chain_.contiguous};
     if (cursor_.index >= keep)
         cursor_ = Cursor{};
     if (keep > 0) {
