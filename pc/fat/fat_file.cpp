@@ -51,7 +51,7 @@ IoResult<uint32_t> FatFile::cluster_at(uint32_t index) {
 
 IoStatus FatFile::write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data) {
     const Geometry& g = volume_->geometry();
-    const uint32_t cluster_start = offset - offset % g.cluster_bytes();
+    const uint32_t cluster_start = offset - g.within_cluster(offset);
     uint32_t sector = g.cluster_sector(cluster) + (offset - cluster_start) / 512;
     uint32_t position = offset;
     while (!data.empty()) {
@@ -94,8 +94,8 @@ IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t>
     uint32_t done = 0;
     while (done < data.size()) {
         const uint32_t position = offset + done;
-        const uint32_t index = position / g.cluster_bytes();
-        const uint32_t room = g.cluster_bytes() - position % g.cluster_bytes();
+        const uint32_t index = g.cluster_index(position);
+        const uint32_t room = g.cluster_bytes() - g.within_cluster(position);
         const std::span<const uint8_t> piece = data.subspan(done, std::min<size_t>(room, data.size() - done));
         if (index < chain_.length) {
             IoResult<uint32_t> cluster = cluster_at(index);
@@ -166,10 +166,10 @@ IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {
     std::array<uint8_t, 512> buffer{};
     while (done < total) {
         const uint32_t position = offset + done;
-        IoResult<uint32_t> cluster = cluster_at(position / g.cluster_bytes());
+        IoResult<uint32_t> cluster = cluster_at(g.cluster_index(position));
         if (!cluster)
             return unexpected(cluster.error());
-        const uint32_t within = position % g.cluster_bytes();
+        const uint32_t within = g.within_cluster(position);
         const uint32_t sector = g.cluster_sector(*cluster) + within / 512;
         const uint32_t in_sector = within % 512;
         const uint32_t left_in_cluster = g.cluster_bytes() - within;

@@ -23,8 +23,8 @@ namespace pc::fat {
 class FatTable {
 public:
     static constexpr size_t default_cache_sectors = 256;
-    static constexpr uint32_t read_run_sectors = 32;
-    static constexpr uint32_t write_run_sectors = 128;
+    static constexpr uint32_t read_run_sectors = 64;
+    static constexpr uint32_t write_run_sectors = 256;
 
     FatTable(VolumeIo& io, const Geometry& geometry, size_t cache_sectors = default_cache_sectors)
         : io_(io), geometry_(geometry), capacity_(cache_sectors) {}

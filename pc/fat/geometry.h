@@ -3,6 +3,7 @@
 // describes, and the arithmetic of clusters and FAT entries. Sector numbers
 // here count from the volume's boot sector.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +40,13 @@ struct Geometry {
     uint32_t last_cluster() const { return cluster_count + 1; }
     bool valid_cluster(uint32_t cluster) const { return cluster >= 2 && cluster <= last_cluster(); }
     uint32_t cluster_bytes() const { return sectors_per_cluster * 512; }
+    // A byte position's cluster within a file, and its offset in that
+    // cluster: a cluster is a power of two of sectors, so these shift and
+    // mask rather than divide, as every block written asks them.
+    uint32_t cluster_index(uint32_t position) const {
+        return position >> (9 + std::countr_zero(sectors_per_cluster));
+    }
+    uint32_t within_cluster(uint32_t position) const { return position & (cluster_bytes() - 1); }
     uint32_t cluster_sector(uint32_t cluster) const {
         return first_data_sector + (cluster - 2) * sectors_per_cluster;
     }
