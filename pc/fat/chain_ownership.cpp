@@ -199,10 +199,6 @@ private:
     std::array<uint8_t, 512> data_{};
 };
 
-}  // namespace
-
-namespace {
-
 ClusterWindow window_from(const Geometry& g, uint64_t first, uint32_t window_clusters) {
     return ClusterWindow(static_cast<uint32_t>(first),
                          static_cast<uint32_t>(std::min<uint64_t>(window_clusters, g.last_cluster() + 1 - first)));

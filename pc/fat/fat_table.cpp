@@ -75,6 +75,8 @@ IoStatus FatTable::make_room(size_t count) {
         return Done{};
     const size_t needed = slots_.size() + count - capacity_;
     const size_t evicted = std::min(slots_.size(), std::max(needed, capacity_ / 4));
+    if (evicted == 0)
+        return Done{};
     std::vector<std::pair<uint64_t, uint32_t>> by_use;
     by_use.reserve(slots_.size());
     for (const auto& [index, slot] : slots_)
