@@ -100,8 +100,9 @@ TEST_P(EachFatType, CuttingAFileWhoseChainInterleavesFreesOnlyItsOwn) {
             auto again = way == Cut::ByCreate ? card.drive->create({"CUT"}, 0)
                                               : card.drive->open({"CUT"}, OpenAccess::Write);
             ASSERT_TRUE(again.ok());
-            if (way == Cut::ByOpen)
+            if (way == Cut::ByOpen) {
                 ASSERT_TRUE((*again)->set_size(0).ok());
+            }
             ASSERT_TRUE((*again)->close().ok());
         }
         ASSERT_TRUE(card.drive->flush().ok());
