@@ -111,11 +111,6 @@ std::string magnitude_text(float magnitude) {
     if (std::isinf(magnitude)) {
         return "INF";
     }
-    // Whole numbers of up to seven digits, every block counter below
-    // 10,000,000 among them, are exact and need no rounding.
-    if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
-        return std::to_string(static_cast<uint32_t>(magnitude));
-    }
     const RoundedDecimal rounded = round_to_seven_digits(magnitude);
     const std::string digits = std::to_string(rounded.coefficient);
     if (fits_fixed_notation(static_cast<int>(digits.size()), rounded.exponent)) {
@@ -124,11 +119,25 @@ std::string magnitude_text(float magnitude) {
     return exponent_notation(digits, rounded.exponent);
 }
 
+// Whole numbers of up to seven digits, every block counter below
+// 10,000,000 among them, are exact and need no rounding; they are written
+// in place, as they come once per block of a fill.
+std::string whole_number_item(char sign, float magnitude) {
+    std::array<char, 2 + significant_digits> text;
+    text[0] = sign;
+    char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
+    *end++ = ' ';
+    return std::string(text.data(), end);
+}
+
 }  // namespace
 
 std::string number_item(float value) {
     const char sign = value < 0 ? '-' : ' ';
-    return sign + magnitude_text(std::fabs(value)) + ' ';
+    const float magnitude = std::fabs(value);
+    if (magnitude < 1e7f && magnitude == std::floor(magnitude))
+        return whole_number_item(sign, magnitude);
+    return sign + magnitude_text(magnitude) + ' ';
 }
 
 }  // namespace front

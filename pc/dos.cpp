@@ -323,9 +323,7 @@ DosStatus Dos::close(uint16_t handle) {
 
 DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
     HandleEntry* entry = file_entry(handle);
-    Request request = handle_request(0x40, handle, entry);
-    request.count = static_cast<uint32_t>(data.size());
-    auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
+    auto operation = [&]() -> IoResult<uint32_t> {
         if (!entry)
             return unexpected(IoError::dos(DosError::InvalidHandle));
         if (entry->stream)
@@ -341,15 +339,34 @@ DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
         if (setup_.ending_requested && setup_.ending_requested())
             return 0u;
         return entry->file->write(entry->position, data);
-    }, static_cast<uint32_t>(data.size()));
+    };
+    // Without a monitor, a write that succeeds at once needs no request
+    // record: only a failure is served as a request (the critical error,
+    // the extended error), starting from the answer already in hand.
+    std::optional<IoError> failed;
+    if (!setup_.monitor) {
+        const IoResult<uint32_t> result = operation();
+        if (result)
+            return advance(entry, *result);
+        failed = result.error();
+    }
+    Request request = handle_request(0x40, handle, entry);
+    request.count = static_cast<uint32_t>(data.size());
+    auto result = serve<uint32_t>(request, failed ? failed : intercept(request), operation,
+                                  static_cast<uint32_t>(data.size()));
     if (!result)
         return unexpected(refuse(request, result.error()));
+    const uint16_t count = advance(entry, *result);
+    answer(request, [&result] { return "ok " + std::to_string(*result); });
+    return count;
+}
+
+uint16_t Dos::advance(HandleEntry* entry, uint32_t written) {
     if (entry->file) {
-        entry->position += *result;
+        entry->position += written;
         entry->written = true;
     }
-    answer(request, [&result] { return "ok " + std::to_string(*result); });
-    return static_cast<uint16_t>(*result);
+    return static_cast<uint16_t>(written);
 }
 
 DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {

@@ -126,6 +126,8 @@ private:
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
     HandleEntry* file_entry(uint16_t handle);
+    // A write's bytes move the file pointer on; the count is the answer.
+    static uint16_t advance(HandleEntry* entry, uint32_t written);
     Request handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const;
     int free_handle() const;
     DosResult<uint16_t> install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,

@@ -37,7 +37,8 @@ public:
     virtual ~SectorDevice() = default;
     virtual uint64_t sector_count() const = 0;
     virtual bool read_only() const = 0;
-    // Read or write `data.size() / sector_size` sectors starting at `first`.
+    // Read or write `data.size() / sector_size` sectors starting at `first`;
+    // a read_only() device answers every write WriteProtected.
     virtual SectorStatus read(uint64_t first, std::span<uint8_t> data) = 0;
     virtual SectorStatus write(uint64_t first, std::span<const uint8_t> data) = 0;
     // Hand writes that a device holds back to the medium, and report how

@@ -19,7 +19,12 @@ const Cell& TextScreen::cell(int row, int col) const {
 void TextScreen::write_cell(int row, int col, Cell cell) {
     if (row < 0 || row >= rows_ || col < 0 || col >= columns_)
         return;  // past the display memory of this mode
-    cells_[static_cast<size_t>(row) * columns_ + col] = cell;
+    // A cell that keeps its character and attribute has not changed: the
+    // fill rewrites the leading digits of its counter on every block.
+    Cell& held = cells_[static_cast<size_t>(row) * columns_ + col];
+    if (held == cell)
+        return;
+    held = cell;
     if (observer_)
         observer_->cell_written(row, col);
 }

@@ -26,6 +26,7 @@ constexpr std::array<std::string_view, 11> usage_screen = {
 
 constexpr uint16_t progress_column = 15;
 constexpr size_t block_size = 512;
+const std::string block_text(block_size, ' ');
 
 // Appends blocks until the card takes no more; the card full ("Disk full")
 // is the normal end, and every failure of the fill ends it quietly.
@@ -40,8 +41,7 @@ void fill(front::Runtime& run, const std::string& data_file_path) {
             run.move_to_column(progress_column);
             run.print_single(block);
             block = block + 1.0f;
-            const std::string text(block_size, ' ');
-            run.append(text);
+            run.append(block_text);
         }
     } catch (const front::Failure& failure) {
         if (!run.trap_takes(failure))

@@ -199,24 +199,65 @@ private:
     std::array<uint8_t, 512> data_{};
 };
 
-}  // namespace
+ClusterWindow window_from(const Geometry& g, uint64_t first, uint32_t window_clusters) {
+    return ClusterWindow(static_cast<uint32_t>(first),
+                         static_cast<uint32_t>(std::min<uint64_t>(window_clusters, g.last_cluster() + 1 - first)));
+}
 
-IoStatus check_sole_owner(Volume& volume, const FoundEntry& file, const ChainExtent& chain, uint32_t window_clusters) {
+IoStatus walk_tree_against(Volume& volume, const FoundEntry& file, const ChainExtent& chain,
+                           const ClusterWindow& window) {
+    return TreeWalk(volume, file.place, window, volume.geometry().cluster_count - chain.length).run();
+}
+
+// The windows from `from` on, each marked with the file's clusters first.
+IoStatus check_windows_from(Volume& volume, const FoundEntry& file, const ChainExtent& chain,
+                            uint32_t window_clusters, uint64_t from) {
     const Geometry& g = volume.geometry();
-    if (chain.length == 0)
-        return Done{};
-    for (uint64_t first = 2; first <= g.last_cluster(); first += window_clusters) {
-        const auto count = static_cast<uint32_t>(std::min<uint64_t>(window_clusters, g.last_cluster() + 1 - first));
-        ClusterWindow window(static_cast<uint32_t>(first), count);
+    for (uint64_t first = from; first <= g.last_cluster(); first += window_clusters) {
+        ClusterWindow window = window_from(g, first, window_clusters);
         IoResult<bool> marked = mark_file(volume, file.entry.first_cluster(), chain, window);
         if (!marked)
             return unexpected(marked.error());
         if (!*marked)
             continue;
-        if (IoStatus walked = TreeWalk(volume, file.place, window, g.cluster_count - chain.length).run(); !walked)
+        if (IoStatus walked = walk_tree_against(volume, file, chain, window); !walked)
             return walked;
     }
     return Done{};
+}
+
+}  // namespace
+
+IoStatus check_sole_owner(Volume& volume, const FoundEntry& file, const ChainExtent& chain, uint32_t window_clusters) {
+    if (chain.length == 0)
+        return Done{};
+    return check_windows_from(volume, file, chain, window_clusters, 2);
+}
+
+IoResult<OwnedChain> OwnedChain::measure(Volume& volume, const FoundEntry& file, uint32_t window_clusters) {
+    OwnedChain owned(volume, file, window_clusters, window_from(volume.geometry(), 2, window_clusters));
+    ClusterWindow& window = owned.first_window_;
+    IoResult<ChainExtent> extent =
+        measure_chain(volume.fat(), volume.geometry(), file.entry.first_cluster(), [&](uint32_t cluster) {
+            if (window.covers(cluster)) {
+                window.mark(cluster);
+                owned.in_first_window_ = true;
+            }
+        });
+    if (!extent)
+        return unexpected(extent.error());
+    owned.extent_ = *extent;
+    return owned;
+}
+
+IoStatus OwnedChain::check_sole_owner() {
+    if (extent_.length == 0)
+        return Done{};
+    if (in_first_window_) {
+        if (IoStatus walked = walk_tree_against(*volume_, file_, extent_, first_window_); !walked)
+            return walked;
+    }
+    return check_windows_from(*volume_, file_, extent_, window_clusters_, uint64_t{2} + window_clusters_);
 }
 
 }  // namespace pc::fat

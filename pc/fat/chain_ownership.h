@@ -20,8 +20,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "pc/fat/cluster_chain.h"
+#include "pc/fat/cluster_window.h"
 #include "pc/fat/directory.h"
 #include "pc/fat/volume.h"
 
@@ -33,5 +35,29 @@ inline constexpr size_t deepest_directory = 1024;
 // Done when no entry but `file` has a cluster of `chain`, its measured chain.
 IoStatus check_sole_owner(Volume& volume, const FoundEntry& file, const ChainExtent& chain,
                           uint32_t window_clusters = default_window_clusters);
+
+// A file's chain measured in one walk that also marks the file's clusters
+// in the volume's first window, so that a file about to be changed has its
+// chain walked once on a volume of one window.
+class OwnedChain {
+public:
+    static IoResult<OwnedChain> measure(Volume& volume, const FoundEntry& file,
+                                        uint32_t window_clusters = default_window_clusters);
+
+    const ChainExtent& extent() const { return extent_; }
+    // Done when no entry but the file has a cluster of its chain.
+    IoStatus check_sole_owner();
+
+private:
+    OwnedChain(Volume& volume, const FoundEntry& file, uint32_t window_clusters, ClusterWindow first_window)
+        : volume_(&volume), file_(file), window_clusters_(window_clusters), first_window_(std::move(first_window)) {}
+
+    Volume* volume_;
+    FoundEntry file_;
+    uint32_t window_clusters_;
+    ClusterWindow first_window_;
+    ChainExtent extent_;
+    bool in_first_window_ = false;
+};
 
 }  // namespace pc::fat

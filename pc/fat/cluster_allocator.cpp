@@ -6,7 +6,11 @@ namespace pc::fat {
 
 ClusterAllocator::ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint,
                                    std::optional<uint32_t> free_count)
-    : fat_(fat), geometry_(geometry), hint_(geometry.valid_cluster(hint) ? hint : 2), free_count_(free_count) {
+    : fat_(fat),
+      geometry_(geometry),
+      hint_(geometry.valid_cluster(hint) ? hint : 2),
+      taken_from_(hint_),
+      free_count_(free_count) {
     if (free_count_ && *free_count_ > geometry.cluster_count)
         free_count_.reset();
 }
@@ -29,8 +33,11 @@ IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
     if (known_full_)
         return std::optional<uint32_t>{};
     IoResult<std::optional<uint32_t>> found = search(hint_, geometry_.last_cluster());
-    if (found && !*found && hint_ > 2)
-        found = search(2, hint_ - 1);
+    if (found && !*found && taken_from_ > 2) {
+        found = search(2, taken_from_ - 1);
+        if (found && *found)
+            taken_from_ = 2;
+    }
     if (!found)
         return found;
     if (!*found) {
@@ -55,7 +62,9 @@ IoStatus ClusterAllocator::take(uint32_t cluster, uint32_t previous) {
             return linked;
         }
     }
-    hint_ = cluster < geometry_.last_cluster() ? cluster + 1 : 2;
+    if (cluster != hint_)
+        taken_from_ = cluster + 1;
+    hint_ = cluster + 1;
     if (free_count_ && *free_count_ > 0)
         --*free_count_;
     return Done{};
@@ -65,6 +74,7 @@ void ClusterAllocator::released(uint32_t clusters) {
     if (clusters == 0)
         return;
     known_full_ = false;
+    taken_from_ = hint_;
     if (free_count_)
         *free_count_ = std::min(*free_count_ + clusters, geometry_.cluster_count);
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Where free clusters are found: a search that starts at a hint and moves
 // on from the last cluster taken, so a run of allocations costs O(1) each
-// and a fresh volume is filled with one contiguous run. It also keeps the
-// count of free clusters when that is known (FAT32's FSInfo).
+// and a fresh volume is filled with one contiguous run. The clusters from
+// where the search began up to the hint are known to be taken, so that the
+// search that wraps to the volume's start stops where the first began: a
+// volume filled to its end is known full without a second pass over the
+// FAT. It also keeps the count of free clusters when that is known (FAT32's
+// FSInfo).
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +27,7 @@ public:
     IoStatus take(uint32_t cluster, uint32_t previous);
     void released(uint32_t clusters);
 
-    uint32_t hint() const { return hint_; }
+    uint32_t hint() const { return hint_ <= geometry_.last_cluster() ? hint_ : 2; }
     std::optional<uint32_t> free_count() const { return free_count_; }
 
 private:
@@ -31,7 +35,8 @@ private:
 
     FatTable& fat_;
     const Geometry& geometry_;
-    uint32_t hint_;
+    uint32_t hint_;  // up to last_cluster() + 1, past the end
+    uint32_t taken_from_;  // every cluster from here up to the hint is taken
     std::optional<uint32_t> free_count_;
     bool known_full_ = false;  // until a cluster is released
 };

@@ -1,51 +1,31 @@
 #include "pc/fat/cluster_chain.h"
 
-#include "pc/fat/device_status.h"
-
 namespace pc::fat {
 
 IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
-    if (!geometry.valid_cluster(cluster))
-        return unexpected(corrupt_volume());
-    IoResult<uint32_t> value = fat.get(cluster);
-    if (!value)
-        return unexpected(value.error());
-    if (geometry.is_end_of_chain(*value))
-        return std::optional<uint32_t>{};
-    // A free or bad cluster inside a chain, or a link out of the volume.
-    if (!geometry.valid_cluster(*value))
-        return unexpected(corrupt_volume());
-    return std::optional<uint32_t>{*value};
-}
-
-IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uint32_t first) {
-    ChainExtent extent;
-    std::optional<uint32_t> cluster;
-    if (first != 0)
-        cluster = first;
-    while (cluster) {
-        if (extent.length == geometry.cluster_count)
-            return unexpected(corrupt_volume());  // longer than the volume: a loop
-        ++extent.length;
-        extent.last = *cluster;
-        IoResult<std::optional<uint32_t>> next = next_cluster(fat, geometry, *cluster);
-        if (!next)
-            return unexpected(next.error());
-        cluster = *next;
-    }
-    return extent;
+    IoResult<uint32_t> next = link_after(fat, geometry, cluster);
+    if (!next)
+        return unexpected(next.error());
+    return *next == 0 ? std::optional<uint32_t>{} : std::optional<uint32_t>{*next};
 }
 
 IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured) {
+    if (measured.contiguous) {
+        for (uint32_t i = 0; i < measured.length; ++i) {
+            if (IoStatus freed = fat.set(first + i, 0); !freed)
+                return freed;
+        }
+        return Done{};
+    }
     uint32_t cluster = first;
     for (uint32_t i = 0; i < measured.length; ++i) {
-        IoResult<std::optional<uint32_t>> next = next_cluster(fat, geometry, cluster);
+        IoResult<uint32_t> next = link_after(fat, geometry, cluster);
         if (!next)
             return unexpected(next.error());
         if (IoStatus freed = fat.set(cluster, 0); !freed)
             return unexpected(freed.error());
-        if (*next)
-            cluster = **next;
+        if (*next != 0)
+            cluster = *next;
     }
     return Done{};
 }

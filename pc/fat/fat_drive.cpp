@@ -43,16 +43,22 @@ public:
         const DirEntry& entry = match->entry;
         if (!is_plain_file(entry) || (access != OpenAccess::Read && (entry.attributes & attribute::ReadOnly)))
             return unexpected(IoError::dos(DosError::AccessDenied));
-        IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), entry.first_cluster());
+        if (access == OpenAccess::Read) {
+            IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), entry.first_cluster());
+            if (!chain)
+                return unexpected(chain.error());
+            if (!holds_size(volume, entry, *chain))
+                return unexpected(corrupt_volume());
+            return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, *chain));
+        }
+        IoResult<OwnedChain> chain = OwnedChain::measure(volume, *match);
         if (!chain)
             return unexpected(chain.error());
-        if (entry.file_size.get() > static_cast<uint64_t>(chain->length) * volume.geometry().cluster_bytes())
+        if (!holds_size(volume, entry, chain->extent()))
             return unexpected(corrupt_volume());
-        if (access != OpenAccess::Read) {
-            if (IoStatus owned = check_sole_owner(volume, *match, *chain); !owned)
-                return unexpected(owned.error());
-        }
-        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, *chain));
+        if (IoStatus owned = chain->check_sole_owner(); !owned)
+            return unexpected(owned.error());
+        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, chain->extent()));
     }
 
     IoResult<std::unique_ptr<OpenFile>> create(const DosPath& path, uint8_t attributes) override {
@@ -75,6 +81,10 @@ public:
     }
 
 private:
+    static bool holds_size(Volume& volume, const DirEntry& entry, const ChainExtent& chain) {
+        return entry.file_size.get() <= static_cast<uint64_t>(chain.length) * volume.geometry().cluster_bytes();
+    }
+
     // The mounted volume and the scan of the directory that holds the last name of `path`.
     struct Lookup {
         Volume* volume;
@@ -107,11 +117,12 @@ private:
         if (IoStatus writable = volume.io().require_writable(); !writable)
             return unexpected(writable.error());
         const uint32_t old_chain = found.entry.first_cluster();
-        const IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), old_chain);
-        if (!chain)
-            return unexpected(chain.error());
-        if (IoStatus owned = check_sole_owner(volume, found, *chain); !owned)
+        IoResult<OwnedChain> owned = OwnedChain::measure(volume, found);
+        if (!owned)
             return unexpected(owned.error());
+        if (IoStatus sole = owned->check_sole_owner(); !sole)
+            return unexpected(sole.error());
+        const ChainExtent chain = owned->extent();
         found.entry.file_size.set(0);
         found.entry.set_first_cluster(0);
         found.entry.attributes = attributes;
@@ -119,9 +130,9 @@ private:
         // The entry lets go of the chain before the chain is freed.
         if (IoStatus written = write_entry(volume, found.place, found.entry); !written)
             return unexpected(written.error());
-        if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), old_chain, *chain); !freed)
+        if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), old_chain, chain); !freed)
             return unexpected(freed.error());
-        volume.allocator().released(chain->length);
+        volume.allocator().released(chain.length);
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, found, ChainExtent{}));
     }
 

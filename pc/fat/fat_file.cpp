@@ -51,7 +51,7 @@ IoResult<uint32_t> FatFile::cluster_at(uint32_t index) {
 
 IoStatus FatFile::write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data) {
     const Geometry& g = volume_->geometry();
-    const uint32_t cluster_start = offset - offset % g.cluster_bytes();
+    const uint32_t cluster_start = offset - g.within_cluster(offset);
     uint32_t sector = g.cluster_sector(cluster) + (offset - cluster_start) / 512;
     uint32_t position = offset;
     while (!data.empty()) {
@@ -94,8 +94,8 @@ IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t>
     uint32_t done = 0;
     while (done < data.size()) {
         const uint32_t position = offset + done;
-        const uint32_t index = position / g.cluster_bytes();
-        const uint32_t room = g.cluster_bytes() - position % g.cluster_bytes();
+        const uint32_t index = g.cluster_index(position);
+        const uint32_t room = g.cluster_bytes() - g.within_cluster(position);
         const std::span<const uint8_t> piece = data.subspan(done, std::min<size_t>(room, data.size() - done));
         if (index < chain_.length) {
             IoResult<uint32_t> cluster = cluster_at(index);
@@ -116,7 +116,8 @@ IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t>
                 return unexpected(taken.error());
             if (chain_.length == 0)
                 first_cluster_ = cluster;
-            chain_ = ChainExtent{chain_.length + 1, cluster};
+            chain_ = ChainExtent{chain_.length + 1, cluster,
+                                 chain_.contiguous && (chain_.length == 0 || cluster == chain_.last + 1)};
             cursor_ = Cursor{index, cluster};
         }
         done += static_cast<uint32_t>(piece.size());
@@ -165,10 +166,10 @@ IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {
     std::array<uint8_t, 512> buffer{};
     while (done < total) {
         const uint32_t position = offset + done;
-        IoResult<uint32_t> cluster = cluster_at(position / g.cluster_bytes());
+        IoResult<uint32_t> cluster = cluster_at(g.cluster_index(position));
         if (!cluster)
             return unexpected(cluster.error());
-        const uint32_t within = position % g.cluster_bytes();
+        const uint32_t within = g.within_cluster(position);
         const uint32_t sector = g.cluster_sector(*cluster) + within / 512;
         const uint32_t in_sector = within % 512;
         const uint32_t left_in_cluster = g.cluster_bytes() - within;
@@ -218,10 +219,9 @@ IoStatus FatFile::shrink(uint32_t length) {
             return unexpected(corrupt_volume());
         released_from = **next;
     }
-    // The tail is checked before anything is written.
-    const IoResult<ChainExtent> tail = measure_chain(volume.fat(), volume.geometry(), released_from);
-    if (!tail)
-        return unexpected(tail.error());
+    // The chain was measured whole at the open and kept since, so the tail
+    // needs no walk of its own before anything is written.
+    const ChainExtent tail{chain_.length - keep, chain_.last, chain_.contiguous};
     // The entry never points at links that are only in the cache.
     if (IoStatus flushed = volume.flush_metadata(); !flushed)
         return flushed;
@@ -235,16 +235,16 @@ IoStatus FatFile::shrink(uint32_t length) {
         return recorded;
     }
     durable_size_ = std::min(durable_size_, length);
-    chain_ = ChainExtent{keep, last};
+    chain_ = ChainExtent{keep, last, chain_.contiguous};
     if (cursor_.index >= keep)
         cursor_ = Cursor{};
     if (keep > 0) {
         if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
             return cut;
     }
-    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, *tail); !freed)
+    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, tail); !freed)
         return freed;
-    volume.allocator().released(tail->length);
+    volume.allocator().released(tail.length);
     return volume.flush_metadata();
 }
 

@@ -1,6 +1,8 @@
 #include "pc/fat/fat_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace pc::fat {
 
@@ -11,17 +13,12 @@ IoResult<FatTable::Slot*> FatTable::load(uint32_t index) {
     }
     auto found = slots_.find(index);
     if (found == slots_.end()) {
-        if (IoStatus room = make_room(); !room)
+        const uint32_t count = missing_run(index);
+        if (IoStatus room = make_room(count); !room)
             return unexpected(room.error());
-        Slot slot;
-        // A copy that cannot be read may have an intact twin.
-        IoStatus read = io_.read(geometry_.fat_sector(0, index), slot.data);
-        for (uint32_t copy = 1; !read && read.error().device != DeviceError::NotReady && copy < geometry_.fat_count;
-             ++copy)
-            read = io_.read(geometry_.fat_sector(copy, index), slot.data);
-        if (!read)
+        if (IoStatus read = read_run(index, count); !read)
             return unexpected(read.error());
-        found = slots_.emplace(index, slot).first;
+        found = slots_.find(index);
     }
     found->second.last_use = ++clock_;
     recent_ = &found->second;
@@ -29,28 +26,87 @@ IoResult<FatTable::Slot*> FatTable::load(uint32_t index) {
     return recent_;
 }
 
-IoStatus FatTable::make_room() {
-    if (slots_.size() < capacity_)
-        return Done{};
-    auto oldest = std::min_element(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) {
-        return a.second.last_use < b.second.last_use;
-    });
-    if (oldest->second.dirty) {
-        if (IoStatus written = write_back(oldest->first, oldest->second); !written)
-            return written;
+uint32_t FatTable::missing_run(uint32_t index) const {
+    const auto next_cached = slots_.lower_bound(index);
+    uint32_t end = std::min(geometry_.fat_sectors, index + read_run_sectors);
+    if (next_cached != slots_.end())
+        end = std::min(end, next_cached->first);
+    const uint32_t count = end > index ? end - index : 1;
+    return std::min<uint32_t>(count, static_cast<uint32_t>(std::max<size_t>(capacity_, 1)));
+}
+
+// A run that cannot be read is read again sector by sector: only the
+// sector asked for, from a twin copy when its own cannot be read.
+IoStatus FatTable::read_run(uint32_t index, uint32_t count) {
+    if (count > 1) {
+        run_.resize(size_t{count} * 512);
+        if (io_.read(geometry_.fat_sector(0, index), run_)) {
+            auto hint = slots_.end();
+            for (uint32_t i = 0; i < count; ++i) {
+                Slot slot;
+                std::memcpy(slot.data.data(), run_.data() + size_t{i} * 512, 512);
+                hint = slots_.emplace_hint(hint, index + i, slot);
+                ++hint;
+            }
+            return Done{};
+        }
     }
-    if (&oldest->second == recent_)
-        recent_ = nullptr;
-    slots_.erase(oldest);
+    return read_one(index);
+}
+
+IoStatus FatTable::read_one(uint32_t index) {
+    Slot slot;
+    // A copy that cannot be read may have an intact twin.
+    IoStatus read = io_.read(geometry_.fat_sector(0, index), slot.data);
+    for (uint32_t copy = 1; !read && read.error().device != DeviceError::NotReady && copy < geometry_.fat_count;
+         ++copy)
+        read = io_.read(geometry_.fat_sector(copy, index), slot.data);
+    if (!read)
+        return read;
+    slots_.emplace(index, slot);
     return Done{};
 }
 
-IoStatus FatTable::write_back(uint32_t index, Slot& slot) {
-    for (uint32_t copy = 0; copy < geometry_.fat_count; ++copy) {
-        if (IoStatus written = io_.write(geometry_.fat_sector(copy, index), slot.data); !written)
+// Room for `count` more sectors: the least recently used quarter of the
+// cache goes (at least what is needed), after the changed sectors have
+// gone out.
+IoStatus FatTable::make_room(size_t count) {
+    if (slots_.size() + count <= capacity_)
+        return Done{};
+    const size_t needed = slots_.size() + count - capacity_;
+    const size_t evicted = std::min(slots_.size(), std::max(needed, capacity_ / 4));
+    if (evicted == 0)
+        return Done{};
+    std::vector<std::pair<uint64_t, uint32_t>> by_use;
+    by_use.reserve(slots_.size());
+    for (const auto& [index, slot] : slots_)
+        by_use.emplace_back(slot.last_use, index);
+    std::nth_element(by_use.begin(), by_use.begin() + static_cast<std::ptrdiff_t>(evicted - 1), by_use.end());
+    const bool any_dirty = std::any_of(by_use.begin(), by_use.begin() + static_cast<std::ptrdiff_t>(evicted),
+                                       [this](const auto& use) { return slots_.at(use.second).dirty; });
+    if (any_dirty) {
+        if (IoStatus written = flush(); !written)
             return written;
     }
-    slot.dirty = false;
+    for (size_t i = 0; i < evicted; ++i)
+        slots_.erase(by_use[i].second);
+    recent_ = nullptr;
+    return Done{};
+}
+
+// `count` dirty sectors from `first` on, contiguous, to every copy.
+IoStatus FatTable::write_run(Slots::iterator first, uint32_t count) {
+    run_.resize(size_t{count} * 512);
+    auto slot = first;
+    for (uint32_t i = 0; i < count; ++i, ++slot)
+        std::memcpy(run_.data() + size_t{i} * 512, slot->second.data.data(), 512);
+    for (uint32_t copy = 0; copy < geometry_.fat_count; ++copy) {
+        if (IoStatus written = io_.write(geometry_.fat_sector(copy, first->first), run_); !written)
+            return written;
+    }
+    slot = first;
+    for (uint32_t i = 0; i < count; ++i, ++slot)
+        slot->second.dirty = false;
     return Done{};
 }
 
@@ -63,8 +119,16 @@ IoResult<FatTable::Slot*> FatTable::sector_for(uint32_t offset, Slot* held) {
     return load(offset / 512);
 }
 
-IoResult<uint32_t> FatTable::get(uint32_t cluster) {
+IoResult<uint32_t> FatTable::load_and_get(uint32_t cluster) {
     const uint32_t offset = geometry_.entry_offset(cluster);
+    if (geometry_.type != FatType::Fat12) {
+        // A FAT16 or FAT32 entry lies within one sector.
+        IoResult<Slot*> sector = load(offset / 512);
+        if (!sector)
+            return unexpected(sector.error());
+        return read_entry((*sector)->data.data() + offset % 512);
+    }
+    // A FAT12 entry may run into the next sector.
     const uint32_t width = geometry_.entry_bytes();
     uint32_t raw = 0;
     Slot* slot = nullptr;
@@ -75,20 +139,24 @@ IoResult<uint32_t> FatTable::get(uint32_t cluster) {
         slot = *sector;
         raw |= static_cast<uint32_t>(slot->data[(offset + i) % 512]) << (8 * i);
     }
-    if (geometry_.type == FatType::Fat12 && (cluster & 1))
+    if (cluster & 1)
         raw >>= 4;
     return raw & geometry_.entry_mask();
 }
 
-IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
+IoStatus FatTable::load_and_set(uint32_t cluster, uint32_t value) {
     const uint32_t offset = geometry_.entry_offset(cluster);
-    const uint32_t width = geometry_.entry_bytes();
-    uint32_t keep = ~geometry_.entry_mask();  // FAT32's top four bits are not ours
-    uint32_t bits = value & geometry_.entry_mask();
-    if (geometry_.type == FatType::Fat12) {
-        keep = (cluster & 1) ? 0x000F : 0xF000;
-        bits = (cluster & 1) ? bits << 4 : bits;
+    if (geometry_.type != FatType::Fat12) {
+        IoResult<Slot*> sector = load(offset / 512);
+        if (!sector)
+            return unexpected(sector.error());
+        write_entry(**sector, offset % 512, value);
+        return Done{};
     }
+    // A FAT12 entry shares a byte with its neighbour and may run into the next sector.
+    const uint32_t width = geometry_.entry_bytes();
+    const uint32_t keep = (cluster & 1) ? 0x000F : 0xF000;
+    const uint32_t bits = (cluster & 1) ? (value & geometry_.entry_mask()) << 4 : value & geometry_.entry_mask();
     Slot* slot = nullptr;
     for (uint32_t i = 0; i < width; ++i) {
         IoResult<Slot*> sector = sector_for(offset + i, slot);
@@ -107,11 +175,21 @@ IoStatus FatTable::set(uint32_t cluster, uint32_t value) {
 }
 
 IoStatus FatTable::flush() {
-    for (auto& [index, slot] : slots_) {
-        if (!slot.dirty)
+    for (auto first = slots_.begin(); first != slots_.end();) {
+        if (!first->second.dirty) {
+            ++first;
             continue;
-        if (IoStatus written = write_back(index, slot); !written)
+        }
+        uint32_t count = 1;
+        auto end = std::next(first);
+        while (end != slots_.end() && end->second.dirty && end->first == first->first + count &&
+               count < write_run_sectors) {
+            ++count;
+            ++end;
+        }
+        if (IoStatus written = write_run(first, count); !written)
             return written;
+        first = end;
     }
     return Done{};
 }

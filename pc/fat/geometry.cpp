@@ -41,30 +41,6 @@ FatType fat_type_for_cluster_count(uint64_t clusters) {
     return FatType::Fat32;
 }
 
-uint32_t Geometry::entry_mask() const {
-    switch (type) {
-    case FatType::Fat12:
-        return 0x0FFF;
-    case FatType::Fat16:
-        return 0xFFFF;
-    case FatType::Fat32:
-        return 0x0FFFFFFF;
-    }
-    return 0;
-}
-
-uint32_t Geometry::entry_offset(uint32_t cluster) const {
-    switch (type) {
-    case FatType::Fat12:
-        return cluster + cluster / 2;
-    case FatType::Fat16:
-        return cluster * 2;
-    case FatType::Fat32:
-        return cluster * 4;
-    }
-    return 0;
-}
-
 std::optional<Geometry> parse_boot_sector(std::span<const uint8_t> sector) {
     if (sector.size() < 512)
         return std::nullopt;

@@ -3,6 +3,7 @@
 // describes, and the arithmetic of clusters and FAT entries. Sector numbers
 // here count from the volume's boot sector.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +40,13 @@ struct Geometry {
     uint32_t last_cluster() const { return cluster_count + 1; }
     bool valid_cluster(uint32_t cluster) const { return cluster >= 2 && cluster <= last_cluster(); }
     uint32_t cluster_bytes() const { return sectors_per_cluster * 512; }
+    // A byte position's cluster within a file, and its offset in that
+    // cluster: a cluster is a power of two of sectors, so these shift and
+    // mask rather than divide, as every block written asks them.
+    uint32_t cluster_index(uint32_t position) const {
+        return position >> (9 + std::countr_zero(sectors_per_cluster));
+    }
+    uint32_t within_cluster(uint32_t position) const { return position & (cluster_bytes() - 1); }
     uint32_t cluster_sector(uint32_t cluster) const {
         return first_data_sector + (cluster - 2) * sectors_per_cluster;
     }
@@ -47,12 +55,26 @@ struct Geometry {
     }
     bool fixed_root() const { return type != FatType::Fat32; }
 
-    // FAT entry values.
-    uint32_t entry_mask() const;
+    // FAT entry values; asked for at every link of a chain.
+    uint32_t entry_mask() const {
+        switch (type) {
+        case FatType::Fat12: return 0x0FFF;
+        case FatType::Fat16: return 0xFFFF;
+        case FatType::Fat32: return 0x0FFFFFFF;
+        }
+        return 0;
+    }
     uint32_t end_of_chain_mark() const { return entry_mask(); }
     bool is_end_of_chain(uint32_t value) const { return value >= (entry_mask() & ~7u); }
     // Byte offset of a cluster's entry within one FAT copy.
-    uint32_t entry_offset(uint32_t cluster) const;
+    uint32_t entry_offset(uint32_t cluster) const {
+        switch (type) {
+        case FatType::Fat12: return cluster + cluster / 2;
+        case FatType::Fat16: return cluster * 2;
+        case FatType::Fat32: return cluster * 4;
+        }
+        return 0;
+    }
     // The bytes an entry touches; a 12-bit FAT12 entry shares its two with
     // a neighbour, and they may lie in two FAT sectors.
     uint32_t entry_bytes() const { return type == FatType::Fat32 ? 4 : 2; }

@@ -23,8 +23,7 @@ IoStatus VolumeIo::read(uint32_t sector, std::span<uint8_t> data) {
 IoStatus VolumeIo::write(uint32_t sector, std::span<const uint8_t> data) {
     if (!inside(sector, data.size()))
         return unexpected(IoError::device_error(DeviceError::SectorNotFound));
-    if (IoStatus writable = require_writable(); !writable)
-        return writable;
+    // A write-protected device refuses the write itself.
     written_since_sync_ = true;
     const SectorStatus status = device_->write(start_ + sector, data);
     if (status != SectorStatus::Ok)

@@ -9,9 +9,10 @@ namespace pc::host {
 
 namespace {
 
-bool is_regular_file(int fd) {
+// Under DOS a pipe is a temporary file, so its bytes gather as a file's do.
+bool is_file_or_pipe(int fd) {
     struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
@@ -19,7 +20,7 @@ bool is_regular_file(int fd) {
 StandardOutput::StandardOutput(int fd) {
     if (is_null_device(fd)) {
         stream_ = std::make_unique<NulDevice>();
-    } else if (is_regular_file(fd)) {
+    } else if (is_file_or_pipe(fd)) {
         auto file = std::make_unique<BufferedFileStream>(fd, device_info_of(fd, false), coarse_now);
         file_ = file.get();
         stream_ = std::move(file);

@@ -2,8 +2,9 @@
 // Standard output as DOS's handle 1 when it is not the console, each kind
 // as DOS would serve it: /dev/null is the NUL device (no system call at
 // all); a regular file is a disk file whose bytes DOS gathers before they
-// go to the medium (BufferedFileStream); a pipe, a terminal or another
-// device gets every write at once.
+// go to the medium (BufferedFileStream), and so is a pipe, which DOS makes
+// of a temporary file; a terminal or another device gets every write at
+// once.
 
 #include <memory>
 

@@ -156,7 +156,8 @@ TEST(SharedChain, AWholeTreeOfFilesAndDirectoriesLetsEachFileBeCut) {
 }
 
 // With windows smaller than the volume the tree is walked once per window
-// that holds clusters of the file; a sharing in any of them is found.
+// that holds clusters of the file; a sharing in any of them is found, also
+// when the chain was measured in the walk that marked its first window.
 TEST(SharedChain, WindowsSmallerThanTheVolumeFindASharingInAnyOfThem) {
     auto medium = make_card(fat12_card(512 * 1024, 1));
     ASSERT_TRUE(add_file(*medium, {"ODD.TXT"}, pattern(4 * 512)).ok());
@@ -178,12 +179,18 @@ TEST(SharedChain, WindowsSmallerThanTheVolumeFindASharingInAnyOfThem) {
         Volume& volume = probe.volume();
         const ParentScan found = *scan_parent(volume, {"DATA.FIL"});
         const ChainExtent chain = *measure_chain(volume.fat(), volume.geometry(), data);
-        const IoStatus status = check_sole_owner(volume, *found.scan.match, chain, 16);
-        if (c.joins == 0) {
-            EXPECT_TRUE(status.ok());
-        } else {
-            ASSERT_FALSE(status.ok());
-            EXPECT_EQ(status.error(), device_error(DeviceError::UnknownMedia));
+        IoResult<OwnedChain> owned = OwnedChain::measure(volume, *found.scan.match, 16);
+        ASSERT_TRUE(owned.ok());
+        EXPECT_EQ(owned->extent().length, chain.length);
+        EXPECT_EQ(owned->extent().last, chain.last);
+        const IoStatus measured_apart = check_sole_owner(volume, *found.scan.match, chain, 16);
+        for (const IoStatus& status : {measured_apart, owned->check_sole_owner()}) {
+            if (c.joins == 0) {
+                EXPECT_TRUE(status.ok());
+            } else {
+                ASSERT_FALSE(status.ok());
+                EXPECT_EQ(status.error(), device_error(DeviceError::UnknownMedia));
+            }
         }
     }
 }

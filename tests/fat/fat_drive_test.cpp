@@ -72,6 +72,46 @@ TEST_P(EachFatType, TruncationFreesClustersAndGrowingReadsAsZeros) {
     EXPECT_EQ(card.problems(), std::vector<std::string>{});
 }
 
+// Two files written in turn have chains that interleave: cutting one to
+// nothing, by the handle that wrote it, by a write of 0 bytes at its start
+// after a new open, or by a create over it, frees its own clusters and no
+// other.
+TEST_P(EachFatType, CuttingAFileWhoseChainInterleavesFreesOnlyItsOwn) {
+    enum class Cut { ByWriter, ByOpen, ByCreate };
+    for (const Cut way : {Cut::ByWriter, Cut::ByOpen, Cut::ByCreate}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Card card = Card::formatted(GetParam().options);
+        auto kept = card.drive->create({"KEPT"}, 0);
+        auto cut = card.drive->create({"CUT"}, 0);
+        ASSERT_TRUE(kept.ok() && cut.ok());
+        std::vector<uint8_t> kept_data;
+        for (uint8_t round = 0; round < 6; ++round) {
+            const auto piece = pattern(4096, round);
+            ASSERT_EQ(*(*kept)->write((*kept)->size(), piece), piece.size());
+            ASSERT_EQ(*(*cut)->write((*cut)->size(), piece), piece.size());
+            kept_data.insert(kept_data.end(), piece.begin(), piece.end());
+        }
+        ASSERT_TRUE((*kept)->close().ok());
+        if (way == Cut::ByWriter) {
+            ASSERT_TRUE((*cut)->set_size(0).ok());
+            ASSERT_TRUE((*cut)->close().ok());
+        } else {
+            ASSERT_TRUE((*cut)->close().ok());
+            auto again = way == Cut::ByCreate ? card.drive->create({"CUT"}, 0)
+                                              : card.drive->open({"CUT"}, OpenAccess::Write);
+            ASSERT_TRUE(again.ok());
+            if (way == Cut::ByOpen) {
+                ASSERT_TRUE((*again)->set_size(0).ok());
+            }
+            ASSERT_TRUE((*again)->close().ok());
+        }
+        ASSERT_TRUE(card.drive->flush().ok());
+        EXPECT_EQ(card.get({"KEPT"}), kept_data);
+        EXPECT_EQ(card.get({"CUT"}), std::vector<uint8_t>{});
+        EXPECT_EQ(card.problems(), std::vector<std::string>{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, EachFatType,
                          ::testing::Values(TypeCase{"Fat12", fat12_card(256 * 1024, 2)},
                                            TypeCase{"Fat16", fat16_card()},

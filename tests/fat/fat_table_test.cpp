@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "card_fixture.h"
+#include "faulty_device.h"
 #include "pc/fat/cluster_allocator.h"
 #include "pc/fat/fat_table.h"
 #include "volume_probe.h"
@@ -80,6 +81,28 @@ TEST(ClusterAllocator, AFullVolumeIsKnownFullUntilAClusterIsReleased) {
     EXPECT_FALSE(*allocator.find_free());
     allocator.released(1);
     EXPECT_EQ(*allocator.find_free().value(), 50u);
+}
+
+// Filled from the start to the last cluster through a FAT cache too small
+// to hold the table: knowing the volume full then takes no FAT sector.
+TEST(ClusterAllocator, AVolumeFilledToItsEndIsKnownFullWithoutASecondPass) {
+    auto medium = make_card(fat16_card(4 * 1024 * 1024));
+    VolumeProbe probe(*medium);
+    const Geometry& g = probe.geometry();
+    FaultyDevice device(*medium);
+    VolumeIo io(std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device), 0, g.total_sectors);
+    FatTable fat(io, g, 2);
+    ClusterAllocator allocator(fat, g, 2, std::nullopt);
+    for (uint32_t previous = 0; previous != g.last_cluster();) {
+        const auto found = allocator.find_free();
+        ASSERT_TRUE(found.ok() && *found);
+        ASSERT_TRUE(allocator.take(**found, previous).ok());
+        previous = **found;
+    }
+    device.read_answer = SectorStatus::Error;
+    const auto full = allocator.find_free();
+    ASSERT_TRUE(full.ok()) << "the FAT was read again";
+    EXPECT_FALSE(*full);
 }
 
 }  // namespace

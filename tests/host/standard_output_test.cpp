@@ -1,6 +1,5 @@
-// Standard output when it is not the console: /dev/null is DOS's NUL, a
-// regular file gathers its bytes as a DOS disk file does, and a pipe gets
-// every write at once.
+// Standard output when it is not the console: /dev/null is DOS's NUL, and
+// a regular file or a pipe gathers its bytes as a DOS disk file does.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -48,7 +47,7 @@ TEST(StandardOutput, OnlyDevNullIsTheNulDevice) {
     EXPECT_EQ(output.stream().write(bytes_of("gone")).value(), 4u);
 }
 
-TEST(StandardOutput, AFileGetsItsBytesByTheEndAndAPipeAtOnce) {
+TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     {
@@ -64,14 +63,22 @@ TEST(StandardOutput, AFileGetsItsBytesByTheEndAndAPipeAtOnce) {
     EXPECT_EQ(support::read_text(path), "Writing sector 1 ");
 
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
     OwnedFd reader(ends[0]);
     OwnedFd writer(ends[1]);
-    StandardOutput output(writer.get());
-    ASSERT_TRUE(output.stream().write(bytes_of(" 2 ")).ok());
     char got[8] = {};
+    {
+        StandardOutput output(writer.get());
+        EXPECT_EQ(output.stream().device_info(), device_info::disk_file(2));
+        ASSERT_TRUE(output.stream().write(bytes_of(" 2 ")).ok());
+        EXPECT_EQ(::read(reader.get(), got, sizeof got), -1) << "a pipe got its bytes before they were due";
+        output.flush();
+        EXPECT_EQ(::read(reader.get(), got, sizeof got), 3);
+        EXPECT_EQ(std::string(got), " 2 ");
+        ASSERT_TRUE(output.stream().write(bytes_of(" 3 ")).ok());
+    }
     EXPECT_EQ(::read(reader.get(), got, sizeof got), 3);
-    EXPECT_EQ(std::string(got), " 2 ");
+    EXPECT_EQ(std::string(got, 3), " 3 ");
 }
 
 // A clock that moves only when the test moves it.
