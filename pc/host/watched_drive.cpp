@@ -45,11 +45,14 @@ public:
         : file_(std::move(file)), watch_(std::move(watch)) {}
 
     uint32_t size() const override { return file_->size(); }
+    // The fill's every block passes here: the answer goes back as it came.
     IoResult<uint32_t> write(uint32_t offset, std::span<const uint8_t> data) override {
         IoResult<uint32_t> written = file_->write(offset, data);
-        if (written && *written == 0 && !data.empty() && offset == 0)
+        if (!written)
+            watch_->answered(written.error());
+        else if (*written == 0 && !data.empty() && offset == 0)
             watch_->found_no_room();
-        return watched(*watch_, std::move(written));
+        return written;
     }
     IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override {
         return watched(*watch_, file_->read(offset, data));
