@@ -50,10 +50,7 @@ IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uin
         ++extent.length;
         extent.last = cluster;
         visit(cluster);
-        IoResult<uint32_t> next = link_after(fat, geometry, cluster);
-        if (!next)
-            return unexpected(next.error());
-        cluster = *next;
+        cluster = TRY(link_after(fat, geometry, cluster));
     }
     return extent;
 }
