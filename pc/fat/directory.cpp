@@ -151,11 +151,10 @@ IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
 IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster) {
     const Geometry& g = volume.geometry();
     TRY(volume.io().require_writable());
-    IoResult<std::optional<uint32_t>> found = volume.allocator().find_free();
-    if (!found || !*found)
-        return found ? IoResult<std::optional<EntryPlace>>(std::optional<EntryPlace>{})
-                     : unexpected(found.error());
-    const uint32_t cluster = **found;
+    const std::optional<uint32_t> found = TRY(volume.allocator().find_free());
+    if (!found)
+        return std::optional<EntryPlace>{};
+    const uint32_t cluster = *found;
     // The new cluster is zeroed (all entries "end") before the chain reaches it.
     const std::vector<uint8_t> zeros(g.cluster_bytes(), 0);
     TRY(volume.io().write(g.cluster_sector(cluster), zeros));
