@@ -102,3 +102,15 @@ template <class E>
 using Status = Expected<Done, E>;
 
 }  // namespace pc
+
+// The value of an Expected, or a return of its error from the enclosing
+// function, which may answer with a value or with a Status. A statement
+// expression (a GNU extension both GCC and clang take) lets the value
+// stand inside a larger expression.
+#define TRY(expression)                                      \
+    ({                                                       \
+        auto try_result_ = (expression);                     \
+        if (!try_result_.ok()) [[unlikely]]                  \
+            return ::pc::unexpected(try_result_.error());    \
+        std::move(try_result_.value());                      \
+    })

@@ -75,70 +75,47 @@ IoStatus write_dot_entries(Volume& volume, uint32_t cluster, DirectoryRef parent
 IoStatus add_file(SectorDevice& device, const DosPath& path, std::span<const uint8_t> contents, uint8_t attributes,
                   DosDateTime when) {
     std::unique_ptr<Drive> drive = drive_on(device, when);
-    IoResult<std::unique_ptr<OpenFile>> file = drive->create(path, attributes);
-    if (!file)
-        return unexpected(file.error());
-    IoResult<uint32_t> written = (*file)->write(0, contents);
-    if (IoStatus closed = (*file)->close(); !closed)
-        return closed;
+    std::unique_ptr<OpenFile> file = TRY(drive->create(path, attributes));
+    IoResult<uint32_t> written = file->write(0, contents);
+    TRY(file->close());
     if (!written)
         return unexpected(written.error());
-    if (IoStatus flushed = drive->flush(); !flushed)
-        return flushed;
+    TRY(drive->flush());
     if (*written < contents.size())
         return unexpected(IoError::dos(DosError::WriteFault));
     return Done{};
 }
 
 IoStatus add_directory(SectorDevice& device, const DosPath& path, DosDateTime when) {
-    IoResult<std::shared_ptr<Volume>> mounted = Volume::mount(borrowed(device));
-    if (!mounted)
-        return unexpected(mounted.error());
-    Volume& volume = **mounted;
-    IoResult<ParentScan> found = scan_parent(volume, path);
-    if (!found)
-        return unexpected(found.error());
-    if (found->scan.match)
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    Volume& volume = *mounted;
+    ParentScan found = TRY(scan_parent(volume, path));
+    if (found.scan.match)
         return unexpected(IoError::dos(DosError::AccessDenied));
     const IoError no_room = IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry);
-    std::optional<EntryPlace> place = found->scan.free_slot;
-    if (!place && found->parent.first_cluster != 0) {
-        IoResult<std::optional<EntryPlace>> grown = grow_directory(volume, found->scan.last_cluster);
-        if (!grown)
-            return unexpected(grown.error());
-        place = *grown;
+    std::optional<EntryPlace> place = found.scan.free_slot;
+    if (!place && found.parent.first_cluster != 0) {
+        place = TRY(grow_directory(volume, found.scan.last_cluster));
     }
     if (!place)
         return unexpected(no_room);
-    IoResult<std::optional<uint32_t>> cluster = volume.allocator().find_free();
+    std::optional<uint32_t> cluster = TRY(volume.allocator().find_free());
     if (!cluster)
-        return unexpected(cluster.error());
-    if (!*cluster)
         return unexpected(no_room);
-    if (IoStatus written = write_dot_entries(volume, **cluster, found->parent, when); !written)
-        return written;
-    if (IoStatus taken = volume.allocator().take(**cluster, 0); !taken)
-        return taken;
-    if (IoStatus flushed = volume.flush_metadata(); !flushed)
-        return flushed;
-    if (IoStatus written = write_entry(volume, *place, directory_entry(found->name, **cluster, when)); !written)
-        return written;
+    TRY(write_dot_entries(volume, *cluster, found.parent, when));
+    TRY(volume.allocator().take(*cluster, 0));
+    TRY(volume.flush_metadata());
+    TRY(write_entry(volume, *place, directory_entry(found.name, *cluster, when)));
     return volume.flush();
 }
 
 IoResult<std::vector<CardEntry>> list_files(SectorDevice& device, const DosPath& directory) {
-    IoResult<std::shared_ptr<Volume>> mounted = Volume::mount(borrowed(device));
-    if (!mounted)
-        return unexpected(mounted.error());
-    Volume& volume = **mounted;
-    IoResult<DirectoryRef> where = find_directory(volume, directory, directory.size());
-    if (!where)
-        return unexpected(where.error());
-    IoResult<std::vector<FoundEntry>> entries = list_directory(volume, *where);
-    if (!entries)
-        return unexpected(entries.error());
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    Volume& volume = *mounted;
+    DirectoryRef where = TRY(find_directory(volume, directory, directory.size()));
+    std::vector<FoundEntry> entries = TRY(list_directory(volume, where));
     std::vector<CardEntry> files;
-    for (const FoundEntry& found : *entries) {
+    for (const FoundEntry& found : entries) {
         const DirEntry& entry = found.entry;
         if (entry.name[0] == '.' || (entry.attributes & attribute::VolumeLabel))
             continue;
@@ -150,12 +127,10 @@ IoResult<std::vector<CardEntry>> list_files(SectorDevice& device, const DosPath&
 
 IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& path) {
     std::unique_ptr<Drive> drive = drive_on(device, DosDateTime{});
-    IoResult<std::unique_ptr<OpenFile>> file = drive->open(path, OpenAccess::Read);
-    if (!file)
-        return unexpected(file.error());
-    std::vector<uint8_t> contents((*file)->size());
-    IoResult<uint32_t> read = (*file)->read(0, contents);
-    (void)(*file)->close();
+    std::unique_ptr<OpenFile> file = TRY(drive->open(path, OpenAccess::Read));
+    std::vector<uint8_t> contents(file->size());
+    IoResult<uint32_t> read = file->read(0, contents);
+    (void)file->close();
     if (!read)
         return unexpected(read.error());
     contents.resize(*read);
@@ -163,17 +138,13 @@ IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& pa
 }
 
 IoResult<CardSpace> card_space(SectorDevice& device) {
-    IoResult<std::shared_ptr<Volume>> mounted = Volume::mount(borrowed(device));
-    if (!mounted)
-        return unexpected(mounted.error());
-    Volume& volume = **mounted;
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    Volume& volume = *mounted;
     const Geometry& g = volume.geometry();
     CardSpace space{g.cluster_bytes(), g.cluster_count, 0};
     for (uint32_t cluster = 2; cluster <= g.last_cluster(); ++cluster) {
-        IoResult<uint32_t> value = volume.fat().get(cluster);
-        if (!value)
-            return unexpected(value.error());
-        space.free_clusters += *value == 0 ? 1 : 0;
+        uint32_t value = TRY(volume.fat().get(cluster));
+        space.free_clusters += value == 0 ? 1 : 0;
     }
     return space;
 }

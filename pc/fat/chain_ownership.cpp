@@ -25,12 +25,10 @@ IoResult<bool> mark_file(Volume& volume, uint32_t first, const ChainExtent& chai
         }
         if (i + 1 == chain.length)
             break;
-        IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), volume.geometry(), cluster);
+        std::optional<uint32_t> next = TRY(next_cluster(volume.fat(), volume.geometry(), cluster));
         if (!next)
-            return unexpected(next.error());
-        if (!*next)
             return unexpected(corrupt_volume());
-        cluster = **next;
+        cluster = *next;
     }
     return any;
 }
@@ -52,21 +50,18 @@ public:
         if (g_.fixed_root()) {
             open.push_back(Position{});
         } else {
-            if (IoStatus claimed = claim(g_.root_cluster); !claimed)
-                return claimed;
+            TRY(claim(g_.root_cluster));
             open.push_back(Position{g_.root_cluster});
         }
         while (!open.empty()) {
-            IoResult<std::optional<uint32_t>> subdirectory = next_subdirectory(open.back());
-            if (!subdirectory)
-                return unexpected(subdirectory.error());
-            if (!*subdirectory) {
+            std::optional<uint32_t> subdirectory = TRY(next_subdirectory(open.back()));
+            if (!subdirectory) {
                 open.pop_back();
                 continue;
             }
             if (open.size() == deepest_directory)
                 return unexpected(damaged_medium());
-            open.push_back(Position{**subdirectory});
+            open.push_back(Position{*subdirectory});
         }
         return Done{};
     }
@@ -92,34 +87,26 @@ private:
 
     // The next cluster of a chain, claimed; nothing at its end.
     IoResult<std::optional<uint32_t>> follow(uint32_t cluster) {
-        IoResult<uint32_t> value = volume_.fat().get(cluster);
-        if (!value)
-            return unexpected(value.error());
-        if (g_.is_end_of_chain(*value))
+        uint32_t value = TRY(volume_.fat().get(cluster));
+        if (g_.is_end_of_chain(value))
             return std::optional<uint32_t>{};
-        if (!g_.valid_cluster(*value))
+        if (!g_.valid_cluster(value))
             return unexpected(damaged_medium());
-        if (IoStatus claimed = claim(*value); !claimed)
-            return unexpected(claimed.error());
-        return std::optional<uint32_t>{*value};
+        TRY(claim(value));
+        return std::optional<uint32_t>{value};
     }
 
     IoStatus claim_chain(uint32_t first) {
         if (!g_.valid_cluster(first))
             return unexpected(damaged_medium());
-        if (IoStatus claimed = claim(first); !claimed)
-            return claimed;
+        TRY(claim(first));
         return claim_after(first);
     }
 
     // The clusters of a chain after `cluster`, which is claimed.
     IoStatus claim_after(uint32_t cluster) {
-        for (std::optional<uint32_t> at = cluster; at;) {
-            IoResult<std::optional<uint32_t>> next = follow(*at);
-            if (!next)
-                return unexpected(next.error());
-            at = *next;
-        }
+        for (std::optional<uint32_t> at = cluster; at;)
+            at = TRY(follow(*at));
         return Done{};
     }
 
@@ -130,12 +117,10 @@ private:
             return at.sector < g_.root_dir_sectors;
         if (at.sector < g_.sectors_per_cluster)
             return true;
-        IoResult<std::optional<uint32_t>> next = follow(at.cluster);
+        std::optional<uint32_t> next = TRY(follow(at.cluster));
         if (!next)
-            return unexpected(next.error());
-        if (!*next)
             return false;
-        at = Position{**next};
+        at = Position{*next};
         return true;
     }
 
@@ -150,24 +135,19 @@ private:
     // Nothing at the directory's end.
     IoResult<std::optional<uint32_t>> next_subdirectory(Position& at) {
         for (;;) {
-            IoResult<bool> more = settle(at);
+            bool more = TRY(settle(at));
             if (!more)
-                return unexpected(more.error());
-            if (!*more)
                 return std::optional<uint32_t>{};
             const uint32_t sector = sector_of(at);
-            if (IoStatus read = volume_.io().read(sector, data_); !read)
-                return unexpected(read.error());
+            TRY(volume_.io().read(sector, data_));
             for (; at.slot < dir_entries_per_sector; ++at.slot) {
                 DirEntry entry;
                 std::memcpy(&entry, data_.data() + at.slot * sizeof entry, sizeof entry);
                 const EntryKind kind = classify(entry);
                 if (kind == EntryKind::End) {
                     // The clusters after the end mark are the directory's still.
-                    if (at.cluster != 0) {
-                        if (IoStatus rest = claim_after(at.cluster); !rest)
-                            return unexpected(rest.error());
-                    }
+                    if (at.cluster != 0)
+                        TRY(claim_after(at.cluster));
                     return std::optional<uint32_t>{};
                 }
                 if (kind != EntryKind::Live || is_dot_entry(entry) || is_owner(sector, at.slot))
@@ -176,15 +156,13 @@ private:
                 if (is_subdirectory(entry)) {
                     if (!g_.valid_cluster(first))
                         return unexpected(damaged_medium());
-                    if (IoStatus claimed = claim(first); !claimed)
-                        return unexpected(claimed.error());
+                    TRY(claim(first));
                     ++at.slot;
                     return std::optional<uint32_t>{first};
                 }
                 if (first == 0)
                     continue;
-                if (IoStatus claimed = claim_chain(first); !claimed)
-                    return unexpected(claimed.error());
+                TRY(claim_chain(first));
             }
             at.slot = 0;
             ++at.sector;
@@ -215,13 +193,10 @@ IoStatus check_windows_from(Volume& volume, const FoundEntry& file, const ChainE
     const Geometry& g = volume.geometry();
     for (uint64_t first = from; first <= g.last_cluster(); first += window_clusters) {
         ClusterWindow window = window_from(g, first, window_clusters);
-        IoResult<bool> marked = mark_file(volume, file.entry.first_cluster(), chain, window);
+        bool marked = TRY(mark_file(volume, file.entry.first_cluster(), chain, window));
         if (!marked)
-            return unexpected(marked.error());
-        if (!*marked)
             continue;
-        if (IoStatus walked = walk_tree_against(volume, file, chain, window); !walked)
-            return walked;
+        TRY(walk_tree_against(volume, file, chain, window));
     }
     return Done{};
 }
@@ -253,10 +228,8 @@ IoResult<OwnedChain> OwnedChain::measure(Volume& volume, const FoundEntry& file,
 IoStatus OwnedChain::check_sole_owner() {
     if (extent_.length == 0)
         return Done{};
-    if (in_first_window_) {
-        if (IoStatus walked = walk_tree_against(*volume_, file_, extent_, first_window_); !walked)
-            return walked;
-    }
+    if (in_first_window_)
+        TRY(walk_tree_against(*volume_, file_, extent_, first_window_));
     return check_windows_from(*volume_, file_, extent_, window_clusters_, uint64_t{2} + window_clusters_);
 }
 

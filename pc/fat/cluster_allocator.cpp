@@ -17,10 +17,8 @@ ClusterAllocator::ClusterAllocator(FatTable& fat, const Geometry& geometry, uint
 
 IoResult<std::optional<uint32_t>> ClusterAllocator::search(uint32_t from, uint32_t to) {
     for (uint32_t cluster = from; cluster <= to; ++cluster) {
-        IoResult<uint32_t> value = fat_.get(cluster);
-        if (!value)
-            return unexpected(value.error());
-        if (*value == 0)
+        uint32_t value = TRY(fat_.get(cluster));
+        if (value == 0)
             return std::optional<uint32_t>{cluster};
     }
     return std::optional<uint32_t>{};
@@ -54,8 +52,7 @@ IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
 }
 
 IoStatus ClusterAllocator::take(uint32_t cluster, uint32_t previous) {
-    if (IoStatus ended = fat_.set(cluster, geometry_.end_of_chain_mark()); !ended)
-        return ended;
+    TRY(fat_.set(cluster, geometry_.end_of_chain_mark()));
     if (previous != 0) {
         if (IoStatus linked = fat_.set(previous, cluster); !linked) {
             (void)fat_.set(cluster, 0);  // not left half-linked

@@ -3,29 +3,23 @@
 namespace pc::fat {
 
 IoResult<std::optional<uint32_t>> next_cluster(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
-    IoResult<uint32_t> next = link_after(fat, geometry, cluster);
-    if (!next)
-        return unexpected(next.error());
-    return *next == 0 ? std::optional<uint32_t>{} : std::optional<uint32_t>{*next};
+    uint32_t next = TRY(link_after(fat, geometry, cluster));
+    return next == 0 ? std::optional<uint32_t>{} : std::optional<uint32_t>{next};
 }
 
 IoStatus free_chain(FatTable& fat, const Geometry& geometry, uint32_t first, const ChainExtent& measured) {
     if (measured.contiguous) {
         for (uint32_t i = 0; i < measured.length; ++i) {
-            if (IoStatus freed = fat.set(first + i, 0); !freed)
-                return freed;
+            TRY(fat.set(first + i, 0));
         }
         return Done{};
     }
     uint32_t cluster = first;
     for (uint32_t i = 0; i < measured.length; ++i) {
-        IoResult<uint32_t> next = link_after(fat, geometry, cluster);
-        if (!next)
-            return unexpected(next.error());
-        if (IoStatus freed = fat.set(cluster, 0); !freed)
-            return unexpected(freed.error());
-        if (*next != 0)
-            cluster = *next;
+        uint32_t next = TRY(link_after(fat, geometry, cluster));
+        TRY(fat.set(cluster, 0));
+        if (next != 0)
+            cluster = next;
     }
     return Done{};
 }

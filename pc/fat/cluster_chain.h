@@ -17,13 +17,11 @@ namespace pc::fat {
 inline IoResult<uint32_t> link_after(FatTable& fat, const Geometry& geometry, uint32_t cluster) {
     if (!geometry.valid_cluster(cluster))
         return unexpected(corrupt_volume());
-    IoResult<uint32_t> value = fat.get(cluster);
-    if (!value)
-        return value;
-    if (geometry.is_end_of_chain(*value))
+    const uint32_t value = TRY(fat.get(cluster));
+    if (geometry.is_end_of_chain(value))
         return 0u;
     // A free or bad cluster inside a chain, or a link out of the volume.
-    if (!geometry.valid_cluster(*value))
+    if (!geometry.valid_cluster(value))
         return unexpected(corrupt_volume());
     return value;
 }
@@ -50,10 +48,7 @@ IoResult<ChainExtent> measure_chain(FatTable& fat, const Geometry& geometry, uin
         ++extent.length;
         extent.last = cluster;
         visit(cluster);
-        IoResult<uint32_t> next = link_after(fat, geometry, cluster);
-        if (!next)
-            return unexpected(next.error());
-        cluster = *next;
+        cluster = TRY(link_after(fat, geometry, cluster));
     }
     return extent;
 }

@@ -20,8 +20,7 @@ IoStatus walk_fixed_root(Volume& volume, const DirectorySectorVisitor& visit) {
     const Geometry& g = volume.geometry();
     std::array<uint8_t, 512> data{};
     for (uint32_t i = 0; i < g.root_dir_sectors; ++i) {
-        if (IoStatus read = volume.io().read(g.root_dir_sector + i, data); !read)
-            return read;
+        TRY(volume.io().read(g.root_dir_sector + i, data));
         if (!visit(g.root_dir_sector + i, data))
             break;
     }
@@ -82,18 +81,15 @@ IoStatus walk_directory(Volume& volume, DirectoryRef directory, const DirectoryS
             return unexpected(corrupt_volume());
         if (last_cluster)
             *last_cluster = cluster;
-        if (IoStatus read = volume.io().read(g.cluster_sector(cluster), data); !read)
-            return read;
+        TRY(volume.io().read(g.cluster_sector(cluster), data));
         for (uint32_t i = 0; i < g.sectors_per_cluster; ++i) {
             if (!visit(g.cluster_sector(cluster) + i, std::span<const uint8_t>(data).subspan(i * 512, 512)))
                 return Done{};
         }
-        IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), g, cluster);
+        std::optional<uint32_t> next = TRY(next_cluster(volume.fat(), g, cluster));
         if (!next)
-            return unexpected(next.error());
-        if (!*next)
             return Done{};
-        cluster = **next;
+        cluster = *next;
     }
 }
 
@@ -143,13 +139,10 @@ IoResult<std::vector<FoundEntry>> list_directory(Volume& volume, DirectoryRef di
 
 IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
     std::array<uint8_t, 512> data{};
-    if (IoStatus writable = volume.io().require_writable(); !writable)
-        return writable;
-    if (IoStatus read = volume.io().read(place.sector, data); !read)
-        return read;
+    TRY(volume.io().require_writable());
+    TRY(volume.io().read(place.sector, data));
     std::memcpy(data.data() + place.slot * sizeof(DirEntry), &entry, sizeof entry);
-    if (IoStatus written = volume.io().write(place.sector, data); !written)
-        return written;
+    TRY(volume.io().write(place.sector, data));
     // An entry records a file's state: it goes out now, after all that was
     // written before it, and the request that wrote it hears how that went.
     return volume.io().flush();
@@ -157,21 +150,16 @@ IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
 
 IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster) {
     const Geometry& g = volume.geometry();
-    if (IoStatus writable = volume.io().require_writable(); !writable)
-        return unexpected(writable.error());
-    IoResult<std::optional<uint32_t>> found = volume.allocator().find_free();
-    if (!found || !*found)
-        return found ? IoResult<std::optional<EntryPlace>>(std::optional<EntryPlace>{})
-                     : unexpected(found.error());
-    const uint32_t cluster = **found;
+    TRY(volume.io().require_writable());
+    const std::optional<uint32_t> found = TRY(volume.allocator().find_free());
+    if (!found)
+        return std::optional<EntryPlace>{};
+    const uint32_t cluster = *found;
     // The new cluster is zeroed (all entries "end") before the chain reaches it.
     const std::vector<uint8_t> zeros(g.cluster_bytes(), 0);
-    if (IoStatus cleared = volume.io().write(g.cluster_sector(cluster), zeros); !cleared)
-        return unexpected(cleared.error());
-    if (IoStatus taken = volume.allocator().take(cluster, last_cluster); !taken)
-        return unexpected(taken.error());
-    if (IoStatus flushed = volume.flush_metadata(); !flushed)
-        return unexpected(flushed.error());
+    TRY(volume.io().write(g.cluster_sector(cluster), zeros));
+    TRY(volume.allocator().take(cluster, last_cluster));
+    TRY(volume.flush_metadata());
     return std::optional<EntryPlace>{EntryPlace{g.cluster_sector(cluster), 0}};
 }
 

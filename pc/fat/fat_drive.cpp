@@ -23,50 +23,37 @@ public:
         : device_(std::move(device)), clock_(std::move(clock)) {}
 
     IoStatus check_directory(const DosPath& path) override {
-        IoResult<Volume*> volume = mounted();
-        if (!volume)
-            return unexpected(volume.error());
-        IoResult<DirectoryRef> directory = find_directory(**volume, path, path.size());
-        if (!directory)
-            return unexpected(directory.error());
+        Volume* volume = TRY(mounted());
+        TRY(find_directory(*volume, path, path.size()));
         return Done{};
     }
 
     IoResult<std::unique_ptr<OpenFile>> open(const DosPath& path, OpenAccess access) override {
-        IoResult<Lookup> lookup = look_up(path);
-        if (!lookup)
-            return unexpected(lookup.error());
-        Volume& volume = *lookup->volume;
-        const std::optional<FoundEntry>& match = lookup->found.scan.match;
+        Lookup lookup = TRY(look_up(path));
+        Volume& volume = *lookup.volume;
+        const std::optional<FoundEntry>& match = lookup.found.scan.match;
         if (!match)
             return unexpected(IoError::dos(DosError::FileNotFound));
         const DirEntry& entry = match->entry;
         if (!is_plain_file(entry) || (access != OpenAccess::Read && (entry.attributes & attribute::ReadOnly)))
             return unexpected(IoError::dos(DosError::AccessDenied));
         if (access == OpenAccess::Read) {
-            IoResult<ChainExtent> chain = measure_chain(volume.fat(), volume.geometry(), entry.first_cluster());
-            if (!chain)
-                return unexpected(chain.error());
-            if (!holds_size(volume, entry, *chain))
+            ChainExtent chain = TRY(measure_chain(volume.fat(), volume.geometry(), entry.first_cluster()));
+            if (!holds_size(volume, entry, chain))
                 return unexpected(corrupt_volume());
-            return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, *chain));
+            return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, chain));
         }
-        IoResult<OwnedChain> chain = OwnedChain::measure(volume, *match);
-        if (!chain)
-            return unexpected(chain.error());
-        if (!holds_size(volume, entry, chain->extent()))
+        OwnedChain chain = TRY(OwnedChain::measure(volume, *match));
+        if (!holds_size(volume, entry, chain.extent()))
             return unexpected(corrupt_volume());
-        if (IoStatus owned = chain->check_sole_owner(); !owned)
-            return unexpected(owned.error());
-        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, chain->extent()));
+        TRY(chain.check_sole_owner());
+        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, *match, chain.extent()));
     }
 
     IoResult<std::unique_ptr<OpenFile>> create(const DosPath& path, uint8_t attributes) override {
-        IoResult<Lookup> lookup = look_up(path);
-        if (!lookup)
-            return unexpected(lookup.error());
-        Volume& volume = *lookup->volume;
-        const ParentScan& found = lookup->found;
+        Lookup lookup = TRY(look_up(path));
+        Volume& volume = *lookup.volume;
+        const ParentScan& found = lookup.found;
         const uint8_t kept = static_cast<uint8_t>((attributes & file_attribute_mask) | attribute::Archive);
         if (found.scan.match)
             return truncate_existing(volume, *found.scan.match, kept);
@@ -91,22 +78,14 @@ private:
         ParentScan found;
     };
     IoResult<Lookup> look_up(const DosPath& path) {
-        IoResult<Volume*> volume = mounted();
-        if (!volume)
-            return unexpected(volume.error());
-        IoResult<ParentScan> found = scan_parent(**volume, path);
-        if (!found)
-            return unexpected(found.error());
-        return Lookup{*volume, std::move(*found)};
+        Volume* volume = TRY(mounted());
+        ParentScan found = TRY(scan_parent(*volume, path));
+        return Lookup{volume, std::move(found)};
     }
 
     IoResult<Volume*> mounted() {
-        if (!volume_) {
-            IoResult<std::shared_ptr<Volume>> volume = Volume::mount(device_);
-            if (!volume)
-                return unexpected(volume.error());
-            volume_ = std::move(*volume);
-        }
+        if (!volume_)
+            volume_ = TRY(Volume::mount(device_));
         return volume_.get();
     }
 
@@ -114,38 +93,28 @@ private:
     IoResult<std::unique_ptr<OpenFile>> truncate_existing(Volume& volume, FoundEntry found, uint8_t attributes) {
         if (!is_plain_file(found.entry) || (found.entry.attributes & attribute::ReadOnly))
             return unexpected(IoError::dos(DosError::AccessDenied));
-        if (IoStatus writable = volume.io().require_writable(); !writable)
-            return unexpected(writable.error());
+        TRY(volume.io().require_writable());
         const uint32_t old_chain = found.entry.first_cluster();
-        IoResult<OwnedChain> owned = OwnedChain::measure(volume, found);
-        if (!owned)
-            return unexpected(owned.error());
-        if (IoStatus sole = owned->check_sole_owner(); !sole)
-            return unexpected(sole.error());
-        const ChainExtent chain = owned->extent();
+        OwnedChain owned = TRY(OwnedChain::measure(volume, found));
+        TRY(owned.check_sole_owner());
+        const ChainExtent chain = owned.extent();
         found.entry.file_size.set(0);
         found.entry.set_first_cluster(0);
         found.entry.attributes = attributes;
         stamp(found.entry, clock_);
         // The entry lets go of the chain before the chain is freed.
-        if (IoStatus written = write_entry(volume, found.place, found.entry); !written)
-            return unexpected(written.error());
-        if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), old_chain, chain); !freed)
-            return unexpected(freed.error());
+        TRY(write_entry(volume, found.place, found.entry));
+        TRY(free_chain(volume.fat(), volume.geometry(), old_chain, chain));
         volume.allocator().released(chain.length);
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, found, ChainExtent{}));
     }
 
     IoResult<std::unique_ptr<OpenFile>> create_new(Volume& volume, DirectoryRef parent, const DirectoryScan& scan,
                                                    const FcbName& name, uint8_t attributes) {
-        if (IoStatus writable = volume.io().require_writable(); !writable)
-            return unexpected(writable.error());
+        TRY(volume.io().require_writable());
         std::optional<EntryPlace> place = scan.free_slot;
         if (!place && parent.first_cluster != 0) {
-            IoResult<std::optional<EntryPlace>> grown = grow_directory(volume, scan.last_cluster);
-            if (!grown)
-                return unexpected(grown.error());
-            place = *grown;
+            place = TRY(grow_directory(volume, scan.last_cluster));
         }
         if (!place)
             return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
@@ -156,8 +125,7 @@ private:
         created.entry.create_time = created.entry.write_time;
         created.entry.create_date = created.entry.write_date;
         created.entry.access_date = created.entry.write_date;
-        if (IoStatus written = write_entry(volume, created.place, created.entry); !written)
-            return unexpected(written.error());
+        TRY(write_entry(volume, created.place, created.entry));
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, created, ChainExtent{}));
     }
 

@@ -38,12 +38,10 @@ IoResult<uint32_t> FatFile::cluster_at(uint32_t index) {
         return chain_.last;
     Cursor at = cursor_.cluster != 0 && cursor_.index <= index ? cursor_ : Cursor{0, first_cluster_};
     while (at.index < index) {
-        IoResult<std::optional<uint32_t>> next = next_cluster(volume_->fat(), volume_->geometry(), at.cluster);
+        std::optional<uint32_t> next = TRY(next_cluster(volume_->fat(), volume_->geometry(), at.cluster));
         if (!next)
-            return unexpected(next.error());
-        if (!*next)
             return unexpected(corrupt_volume());
-        at = Cursor{at.index + 1, **next};
+        at = Cursor{at.index + 1, *next};
     }
     cursor_ = at;
     return at.cluster;
@@ -58,8 +56,7 @@ IoStatus FatFile::write_in_cluster(uint32_t cluster, uint32_t offset, std::span<
         const uint32_t in_sector = position % 512;
         if (in_sector == 0 && data.size() >= 512) {
             const size_t whole = data.size() / 512 * 512;
-            if (IoStatus written = volume_->io().write(sector, data.first(whole)); !written)
-                return written;
+            TRY(volume_->io().write(sector, data.first(whole)));
             sector += static_cast<uint32_t>(whole / 512);
             position += static_cast<uint32_t>(whole);
             data = data.subspan(whole);
@@ -70,13 +67,10 @@ IoStatus FatFile::write_in_cluster(uint32_t cluster, uint32_t offset, std::span<
         const uint32_t sector_start = position - in_sector;
         std::array<uint8_t, 512> buffer{};
         const bool file_data_around = (in_sector > 0 && sector_start < size_) || position + count < size_;
-        if (file_data_around) {
-            if (IoStatus read = volume_->io().read(sector, buffer); !read)
-                return read;
-        }
+        if (file_data_around)
+            TRY(volume_->io().read(sector, buffer));
         std::memcpy(buffer.data() + in_sector, data.data(), count);
-        if (IoStatus written = volume_->io().write(sector, buffer); !written)
-            return written;
+        TRY(volume_->io().write(sector, buffer));
         ++sector;
         position += count;
         data = data.subspan(count);
@@ -98,22 +92,15 @@ IoResult<uint32_t> FatFile::write_from(uint32_t offset, std::span<const uint8_t>
         const uint32_t room = g.cluster_bytes() - g.within_cluster(position);
         const std::span<const uint8_t> piece = data.subspan(done, std::min<size_t>(room, data.size() - done));
         if (index < chain_.length) {
-            IoResult<uint32_t> cluster = cluster_at(index);
-            if (!cluster)
-                return unexpected(cluster.error());
-            if (IoStatus written = write_in_cluster(*cluster, position, piece); !written)
-                return unexpected(written.error());
+            uint32_t cluster = TRY(cluster_at(index));
+            TRY(write_in_cluster(cluster, position, piece));
         } else {
-            IoResult<std::optional<uint32_t>> found = volume_->allocator().find_free();
+            std::optional<uint32_t> found = TRY(volume_->allocator().find_free());
             if (!found)
-                return unexpected(found.error());
-            if (!*found)
                 break;  // the volume is full: a short count
-            const uint32_t cluster = **found;
-            if (IoStatus written = write_in_cluster(cluster, position, piece); !written)
-                return unexpected(written.error());
-            if (IoStatus taken = volume_->allocator().take(cluster, chain_.last); !taken)
-                return unexpected(taken.error());
+            const uint32_t cluster = *found;
+            TRY(write_in_cluster(cluster, position, piece));
+            TRY(volume_->allocator().take(cluster, chain_.last));
             if (chain_.length == 0)
                 first_cluster_ = cluster;
             chain_ = ChainExtent{chain_.length + 1, cluster,
@@ -132,11 +119,9 @@ IoResult<uint32_t> FatFile::write_zeros(uint32_t offset, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
         const uint32_t piece = std::min<uint32_t>(count - done, static_cast<uint32_t>(zeros.size()));
-        IoResult<uint32_t> written = write_from(offset + done, std::span(zeros).first(piece));
-        if (!written)
-            return written;
-        done += *written;
-        if (*written < piece)
+        uint32_t written = TRY(write_from(offset + done, std::span(zeros).first(piece)));
+        done += written;
+        if (written < piece)
             break;
     }
     return done;
@@ -145,8 +130,7 @@ IoResult<uint32_t> FatFile::write_zeros(uint32_t offset, uint32_t count) {
 IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data) {
     if (data.empty())
         return 0u;
-    if (IoStatus writable = volume_->io().require_writable(); !writable)
-        return unexpected(writable.error());
+    TRY(volume_->io().require_writable());
     if (offset > size_) {
         // The gap reads as zeros; data goes only where the gap could be filled.
         const uint32_t gap = offset - size_;
@@ -166,23 +150,19 @@ IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {
     std::array<uint8_t, 512> buffer{};
     while (done < total) {
         const uint32_t position = offset + done;
-        IoResult<uint32_t> cluster = cluster_at(g.cluster_index(position));
-        if (!cluster)
-            return unexpected(cluster.error());
+        uint32_t cluster = TRY(cluster_at(g.cluster_index(position)));
         const uint32_t within = g.within_cluster(position);
-        const uint32_t sector = g.cluster_sector(*cluster) + within / 512;
+        const uint32_t sector = g.cluster_sector(cluster) + within / 512;
         const uint32_t in_sector = within % 512;
         const uint32_t left_in_cluster = g.cluster_bytes() - within;
         const uint32_t wanted = std::min(total - done, left_in_cluster);
         if (in_sector == 0 && wanted >= 512) {
             const uint32_t whole = wanted / 512 * 512;
-            if (IoStatus read = volume_->io().read(sector, data.subspan(done, whole)); !read)
-                return unexpected(read.error());
+            TRY(volume_->io().read(sector, data.subspan(done, whole)));
             done += whole;
             continue;
         }
-        if (IoStatus read = volume_->io().read(sector, buffer); !read)
-            return unexpected(read.error());
+        TRY(volume_->io().read(sector, buffer));
         const uint32_t count = std::min(512 - in_sector, wanted);
         std::memcpy(data.data() + done, buffer.data() + in_sector, count);
         done += count;
@@ -208,23 +188,17 @@ IoStatus FatFile::shrink(uint32_t length) {
     uint32_t released_from = first_cluster_;
     uint32_t last = 0;
     if (keep > 0) {
-        IoResult<uint32_t> kept_last = cluster_at(keep - 1);
-        if (!kept_last)
-            return unexpected(kept_last.error());
-        last = *kept_last;
-        IoResult<std::optional<uint32_t>> next = next_cluster(volume.fat(), volume.geometry(), last);
+        last = TRY(cluster_at(keep - 1));
+        std::optional<uint32_t> next = TRY(next_cluster(volume.fat(), volume.geometry(), last));
         if (!next)
-            return unexpected(next.error());
-        if (!*next)
             return unexpected(corrupt_volume());
-        released_from = **next;
+        released_from = *next;
     }
     // The chain was measured whole at the open and kept since, so the tail
     // needs no walk of its own before anything is written.
     const ChainExtent tail{chain_.length - keep, chain_.last, chain_.contiguous};
     // The entry never points at links that are only in the cache.
-    if (IoStatus flushed = volume.flush_metadata(); !flushed)
-        return flushed;
+    TRY(volume.flush_metadata());
     const uint32_t old_size = size_;
     const uint32_t old_first = first_cluster_;
     size_ = length;
@@ -238,12 +212,9 @@ IoStatus FatFile::shrink(uint32_t length) {
     chain_ = ChainExtent{keep, last, chain_.contiguous};
     if (cursor_.index >= keep)
         cursor_ = Cursor{};
-    if (keep > 0) {
-        if (IoStatus cut = volume.fat().set(last, volume.geometry().end_of_chain_mark()); !cut)
-            return cut;
-    }
-    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, tail); !freed)
-        return freed;
+    if (keep > 0)
+        TRY(volume.fat().set(last, volume.geometry().end_of_chain_mark()));
+    TRY(free_chain(volume.fat(), volume.geometry(), released_from, tail));
     volume.allocator().released(tail.length);
     return volume.flush_metadata();
 }
@@ -251,14 +222,11 @@ IoStatus FatFile::shrink(uint32_t length) {
 IoStatus FatFile::set_size(uint32_t length) {
     if (length == size_)
         return Done{};
-    if (IoStatus writable = volume_->io().require_writable(); !writable)
-        return writable;
+    TRY(volume_->io().require_writable());
     if (length < size_)
         return shrink(length);
     // Growing fills with zeros as far as the volume has room.
-    IoResult<uint32_t> grown = write_zeros(size_, length - size_);
-    if (!grown)
-        return unexpected(grown.error());
+    TRY(write_zeros(size_, length - size_));
     return Done{};
 }
 
@@ -268,8 +236,7 @@ IoStatus FatFile::record_entry() {
     entry.set_first_cluster(first_cluster_);
     stamp(entry, clock_);
     entry.attributes |= attribute::Archive;
-    if (IoStatus written = write_entry(*volume_, place_, entry); !written)
-        return written;
+    TRY(write_entry(*volume_, place_, entry));
     entry_ = entry;
     modified_ = false;
     return Done{};
@@ -282,10 +249,8 @@ IoResult<uint32_t> FatFile::length_before_lost_writes() {
     const Geometry& g = volume_->geometry();
     const uint64_t clusters = (uint64_t{size_} + g.cluster_bytes() - 1) / g.cluster_bytes();
     for (uint32_t index = 0; index < clusters; ++index) {
-        IoResult<uint32_t> cluster = cluster_at(index);
-        if (!cluster)
-            return unexpected(cluster.error());
-        const uint64_t first = g.cluster_sector(*cluster);
+        uint32_t cluster = TRY(cluster_at(index));
+        const uint64_t first = g.cluster_sector(cluster);
         const uint64_t end = first + g.sectors_per_cluster;
         std::optional<uint64_t> first_lost;
         for (const SectorRun& run : lost) {
@@ -317,10 +282,8 @@ IoStatus FatFile::land_data() {
 }
 
 IoStatus FatFile::close() {
-    if (modified_) {
-        if (IoStatus writable = volume_->io().require_writable(); !writable)
-            return writable;
-    }
+    if (modified_)
+        TRY(volume_->io().require_writable());
     const IoStatus landed = land_data();
     // A length that could not be brought back to what the medium holds is
     // not recorded.

@@ -14,10 +14,8 @@ IoResult<FatTable::Slot*> FatTable::load(uint32_t index) {
     auto found = slots_.find(index);
     if (found == slots_.end()) {
         const uint32_t count = missing_run(index);
-        if (IoStatus room = make_room(count); !room)
-            return unexpected(room.error());
-        if (IoStatus read = read_run(index, count); !read)
-            return unexpected(read.error());
+        TRY(make_room(count));
+        TRY(read_run(index, count));
         found = slots_.find(index);
     }
     found->second.last_use = ++clock_;
@@ -84,10 +82,8 @@ IoStatus FatTable::make_room(size_t count) {
     std::nth_element(by_use.begin(), by_use.begin() + static_cast<std::ptrdiff_t>(evicted - 1), by_use.end());
     const bool any_dirty = std::any_of(by_use.begin(), by_use.begin() + static_cast<std::ptrdiff_t>(evicted),
                                        [this](const auto& use) { return slots_.at(use.second).dirty; });
-    if (any_dirty) {
-        if (IoStatus written = flush(); !written)
-            return written;
-    }
+    if (any_dirty)
+        TRY(flush());
     for (size_t i = 0; i < evicted; ++i)
         slots_.erase(by_use[i].second);
     recent_ = nullptr;
@@ -101,8 +97,7 @@ IoStatus FatTable::write_run(Slots::iterator first, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i, ++slot)
         std::memcpy(run_.data() + size_t{i} * 512, slot->second.data.data(), 512);
     for (uint32_t copy = 0; copy < geometry_.fat_count; ++copy) {
-        if (IoStatus written = io_.write(geometry_.fat_sector(copy, first->first), run_); !written)
-            return written;
+        TRY(io_.write(geometry_.fat_sector(copy, first->first), run_));
     }
     slot = first;
     for (uint32_t i = 0; i < count; ++i, ++slot)
@@ -123,20 +118,15 @@ IoResult<uint32_t> FatTable::load_and_get(uint32_t cluster) {
     const uint32_t offset = geometry_.entry_offset(cluster);
     if (geometry_.type != FatType::Fat12) {
         // A FAT16 or FAT32 entry lies within one sector.
-        IoResult<Slot*> sector = load(offset / 512);
-        if (!sector)
-            return unexpected(sector.error());
-        return read_entry((*sector)->data.data() + offset % 512);
+        Slot* sector = TRY(load(offset / 512));
+        return read_entry(sector->data.data() + offset % 512);
     }
     // A FAT12 entry may run into the next sector.
     const uint32_t width = geometry_.entry_bytes();
     uint32_t raw = 0;
     Slot* slot = nullptr;
     for (uint32_t i = 0; i < width; ++i) {
-        IoResult<Slot*> sector = sector_for(offset + i, slot);
-        if (!sector)
-            return unexpected(sector.error());
-        slot = *sector;
+        slot = TRY(sector_for(offset + i, slot));
         raw |= static_cast<uint32_t>(slot->data[(offset + i) % 512]) << (8 * i);
     }
     if (cluster & 1)
@@ -147,10 +137,8 @@ IoResult<uint32_t> FatTable::load_and_get(uint32_t cluster) {
 IoStatus FatTable::load_and_set(uint32_t cluster, uint32_t value) {
     const uint32_t offset = geometry_.entry_offset(cluster);
     if (geometry_.type != FatType::Fat12) {
-        IoResult<Slot*> sector = load(offset / 512);
-        if (!sector)
-            return unexpected(sector.error());
-        write_entry(**sector, offset % 512, value);
+        Slot* sector = TRY(load(offset / 512));
+        write_entry(*sector, offset % 512, value);
         return Done{};
     }
     // A FAT12 entry shares a byte with its neighbour and may run into the next sector.
@@ -159,10 +147,7 @@ IoStatus FatTable::load_and_set(uint32_t cluster, uint32_t value) {
     const uint32_t bits = (cluster & 1) ? (value & geometry_.entry_mask()) << 4 : value & geometry_.entry_mask();
     Slot* slot = nullptr;
     for (uint32_t i = 0; i < width; ++i) {
-        IoResult<Slot*> sector = sector_for(offset + i, slot);
-        if (!sector)
-            return unexpected(sector.error());
-        slot = *sector;
+        slot = TRY(sector_for(offset + i, slot));
         uint8_t& byte = slot->data[(offset + i) % 512];
         const uint32_t keep_byte = (keep >> (8 * i)) & 0xFF;
         const auto updated = static_cast<uint8_t>((byte & keep_byte) | ((bits >> (8 * i)) & ~keep_byte));
@@ -187,8 +172,7 @@ IoStatus FatTable::flush() {
             ++count;
             ++end;
         }
-        if (IoStatus written = write_run(first, count); !written)
-            return written;
+        TRY(write_run(first, count));
         first = end;
     }
     return Done{};

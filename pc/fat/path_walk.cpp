@@ -26,12 +26,10 @@ IoResult<DirectoryRef> find_directory(Volume& volume, const DosPath& path, size_
         const std::optional<FcbName> name = on_disk_name(path[i]);
         if (!name)
             return unexpected(IoError::dos(DosError::PathNotFound));
-        IoResult<DirectoryScan> scan = scan_directory(volume, directory, *name);
-        if (!scan)
-            return unexpected(scan.error());
-        if (!scan->match || !is_subdirectory(scan->match->entry))
+        DirectoryScan scan = TRY(scan_directory(volume, directory, *name));
+        if (!scan.match || !is_subdirectory(scan.match->entry))
             return unexpected(IoError::dos(DosError::PathNotFound));
-        const uint32_t cluster = scan->match->entry.first_cluster();
+        const uint32_t cluster = scan.match->entry.first_cluster();
         if (!volume.geometry().valid_cluster(cluster))
             return unexpected(corrupt_volume());
         directory = DirectoryRef{cluster};
@@ -45,13 +43,9 @@ IoResult<ParentScan> scan_parent(Volume& volume, const DosPath& path) {
     const std::optional<FcbName> name = on_disk_name(path.back());
     if (!name)
         return unexpected(IoError::dos(DosError::FileNotFound));
-    IoResult<DirectoryRef> parent = find_directory(volume, path, path.size() - 1);
-    if (!parent)
-        return unexpected(parent.error());
-    IoResult<DirectoryScan> scan = scan_directory(volume, *parent, *name);
-    if (!scan)
-        return unexpected(scan.error());
-    return ParentScan{*parent, *name, *scan};
+    DirectoryRef parent = TRY(find_directory(volume, path, path.size() - 1));
+    DirectoryScan scan = TRY(scan_directory(volume, parent, *name));
+    return ParentScan{parent, *name, scan};
 }
 
 }  // namespace pc::fat

@@ -41,8 +41,7 @@ IoResult<Volume::FsInfoState> read_fs_info(VolumeIo& io, const Geometry& geometr
     if (geometry.fs_info_sector == 0)
         return state;
     std::array<uint8_t, 512> sector{};
-    if (IoStatus read = io.read(geometry.fs_info_sector, sector); !read)
-        return unexpected(read.error());
+    TRY(io.read(geometry.fs_info_sector, sector));
     FsInfo info;
     std::memcpy(&info, sector.data(), sizeof info);
     if (info.lead_signature.get() == fs_info_lead_signature && info.struct_signature.get() == fs_info_struct_signature)
@@ -53,21 +52,17 @@ IoResult<Volume::FsInfoState> read_fs_info(VolumeIo& io, const Geometry& geometr
 }  // namespace
 
 IoResult<std::shared_ptr<Volume>> Volume::mount(std::shared_ptr<SectorDevice> device) {
-    IoResult<std::optional<VolumeLocation>> located = locate_volume(*device);
+    std::optional<VolumeLocation> located = TRY(locate_volume(*device));
     if (!located)
-        return unexpected(located.error());
-    if (!*located)
         return unexpected(damaged_medium());
-    const VolumeLocation& found = **located;
+    const VolumeLocation& found = *located;
     // A volume larger than its partition or its medium (a truncated image)
     // would spill into what follows it.
     if (found.geometry.total_sectors > found.room)
         return unexpected(damaged_medium());
     VolumeIo io(device, found.start, found.geometry.total_sectors);
-    IoResult<FsInfoState> fs_info = read_fs_info(io, found.geometry);
-    if (!fs_info)
-        return unexpected(fs_info.error());
-    return std::shared_ptr<Volume>(new Volume(std::move(device), found.start, found.geometry, *fs_info));
+    FsInfoState fs_info = TRY(read_fs_info(io, found.geometry));
+    return std::shared_ptr<Volume>(new Volume(std::move(device), found.start, found.geometry, fs_info));
 }
 
 Volume::Volume(std::shared_ptr<SectorDevice> device, uint64_t start, const Geometry& geometry,
@@ -96,23 +91,20 @@ IoStatus Volume::write_fs_info() {
     if (free_count == fs_info_.free_count && next_free == fs_info_.next_free)
         return Done{};
     std::array<uint8_t, 512> sector{};
-    if (IoStatus read = io_.read(geometry_.fs_info_sector, sector); !read)
-        return read;
+    TRY(io_.read(geometry_.fs_info_sector, sector));
     FsInfo info;
     std::memcpy(&info, sector.data(), sizeof info);
     info.free_count.set(free_count);
     info.next_free.set(next_free);
     std::memcpy(sector.data(), &info, sizeof info);
-    if (IoStatus written = io_.write(geometry_.fs_info_sector, sector); !written)
-        return written;
+    TRY(io_.write(geometry_.fs_info_sector, sector));
     fs_info_.free_count = free_count;
     fs_info_.next_free = next_free;
     return Done{};
 }
 
 IoStatus Volume::flush_metadata() {
-    if (IoStatus flushed = fat_.flush(); !flushed)
-        return flushed;
+    TRY(fat_.flush());
     // FSInfo follows the FAT it describes; on a write-protected medium nothing changed.
     if (io_.read_only())
         return Done{};
@@ -120,8 +112,7 @@ IoStatus Volume::flush_metadata() {
 }
 
 IoStatus Volume::flush() {
-    if (IoStatus flushed = flush_metadata(); !flushed)
-        return flushed;
+    TRY(flush_metadata());
     return io_.sync();
 }
 

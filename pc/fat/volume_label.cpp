@@ -6,10 +6,8 @@
 namespace pc::fat {
 
 IoResult<std::optional<std::string>> volume_label(Volume& volume) {
-    IoResult<std::vector<FoundEntry>> entries = list_directory(volume, root_directory(volume.geometry()));
-    if (!entries)
-        return unexpected(entries.error());
-    for (const FoundEntry& found : *entries) {
+    std::vector<FoundEntry> entries = TRY(list_directory(volume, root_directory(volume.geometry())));
+    for (const FoundEntry& found : entries) {
         if (!(found.entry.attributes & attribute::VolumeLabel))
             continue;
         std::string label(found.entry.name.data(), found.entry.name.size());

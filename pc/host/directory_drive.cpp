@@ -85,33 +85,27 @@ IoResult<OwnedFd> DirectoryDrive::open_root() const {
 }
 
 IoResult<OwnedFd> DirectoryDrive::open_directory(const DosPath& path, bool whole) const {
-    auto directory = open_root();
-    if (!directory)
-        return directory;
+    auto directory = TRY(open_root());
     const size_t depth = whole || path.empty() ? path.size() : path.size() - 1;
     for (size_t i = 0; i < depth; ++i) {
-        auto entry = find_entry(directory->get(), path[i], ErrnoContext::Directory);
+        auto entry = TRY(find_entry(directory.get(), path[i], ErrnoContext::Directory));
         if (!entry)
-            return unexpected(entry.error());
-        if (!*entry)
             return unexpected(IoError::dos(DosError::PathNotFound));
-        const struct stat& status = (*entry)->status;
+        const struct stat& status = entry->status;
         if (S_ISLNK(status.st_mode))
             return unexpected(access_denied());
         if (!S_ISDIR(status.st_mode))
             return unexpected(IoError::dos(DosError::PathNotFound));
-        OwnedFd next(openat(directory->get(), (*entry)->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        OwnedFd next(openat(directory.get(), entry->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid())
             return unexpected(from_errno(ErrnoContext::Directory));
-        *directory = std::move(next);
+        directory = std::move(next);
     }
     return directory;
 }
 
 IoStatus DirectoryDrive::check_directory(const DosPath& path) {
-    auto directory = open_directory(path, true);
-    if (!directory)
-        return unexpected(directory.error());
+    TRY(open_directory(path, true));
     return Done{};
 }
 
@@ -123,26 +117,19 @@ struct DirectoryDrive::FileSlot {
 IoResult<DirectoryDrive::FileSlot> DirectoryDrive::find_file(const DosPath& path) const {
     if (path.empty())  // the root directory
         return unexpected(access_denied());
-    auto directory = open_directory(path, false);
-    if (!directory)
-        return unexpected(directory.error());
-    auto entry = find_entry(directory->get(), path.back(), ErrnoContext::File);
-    if (!entry)
-        return unexpected(entry.error());
-    return FileSlot{std::move(*directory), std::move(*entry)};
+    auto directory = TRY(open_directory(path, false));
+    auto entry = TRY(find_entry(directory.get(), path.back(), ErrnoContext::File));
+    return FileSlot{std::move(directory), std::move(entry)};
 }
 
 IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, OpenAccess access) {
-    auto slot = find_file(path);
-    if (!slot)
-        return unexpected(slot.error());
-    const int directory = slot->directory.get();
-    const std::optional<HostEntry>& entry = slot->entry;
+    auto slot = TRY(find_file(path));
+    const int directory = slot.directory.get();
+    const std::optional<HostEntry>& entry = slot.entry;
     if (!entry)
         return unexpected(IoError::dos(DosError::FileNotFound));
     const bool writing = access != OpenAccess::Read;
-    if (IoStatus usable = check_file_entry(entry->status, writing); !usable)
-        return unexpected(usable.error());
+    TRY(check_file_entry(entry->status, writing));
     auto opened = open_regular(directory, entry->name, open_flags(access));
     if (opened)
         return make_file(std::move(*opened), DirectoryFile::State::Opened);
@@ -156,29 +143,21 @@ IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, Op
 }
 
 IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::create(const DosPath& path, uint8_t attributes) {
-    auto slot = find_file(path);
-    if (!slot)
-        return unexpected(slot.error());
-    const int directory = slot->directory.get();
-    const std::optional<HostEntry>& entry = slot->entry;
-    if (entry) {
-        if (IoStatus usable = check_file_entry(entry->status, true); !usable)
-            return unexpected(usable.error());
-    }
+    auto slot = TRY(find_file(path));
+    const int directory = slot.directory.get();
+    const std::optional<HostEntry>& entry = slot.entry;
+    if (entry)
+        TRY(check_file_entry(entry->status, true));
     // The handle writes even when a new file is read-only, as in DOS.
     const mode_t mode = (attributes & attribute::ReadOnly) ? 0444 : 0666;
-    IoResult<OpenedFile> opened = entry ? open_regular(directory, entry->name, O_RDWR | O_TRUNC)
-                                        : open_regular(directory, path.back(), O_RDWR | O_CREAT | O_EXCL, mode);
-    if (!opened)
-        return unexpected(opened.error());
-    return make_file(std::move(*opened), DirectoryFile::State::Created);
+    OpenedFile opened = TRY(entry ? open_regular(directory, entry->name, O_RDWR | O_TRUNC)
+                                  : open_regular(directory, path.back(), O_RDWR | O_CREAT | O_EXCL, mode));
+    return make_file(std::move(opened), DirectoryFile::State::Created);
 }
 
 IoStatus DirectoryDrive::flush() {
-    auto root = open_root();
-    if (!root)
-        return unexpected(root.error());
-    if (syncfs(root->get()) != 0)
+    auto root = TRY(open_root());
+    if (syncfs(root.get()) != 0)
         return unexpected(from_errno(ErrnoContext::Write));
     return Done{};
 }

@@ -42,13 +42,11 @@ bool better_match(const std::string& candidate, const std::optional<std::string>
 }  // namespace
 
 Expected<std::optional<HostEntry>, int> find_dos_entry(int directory_fd, std::string_view dos_name) {
-    auto listing = open_listing(directory_fd);
-    if (!listing)
-        return unexpected(listing.error());
+    auto listing = TRY(open_listing(directory_fd));
     std::optional<std::string> best;
     for (;;) {
         errno = 0;
-        const dirent* entry = readdir(listing->get());
+        const dirent* entry = readdir(listing.get());
         if (!entry) {
             if (errno != 0)
                 return unexpected(errno);
