@@ -75,7 +75,7 @@ std::optional<IoError> Dos::intercept(const Request& request) {
 DosError Dos::refuse(const Request& request, const IoError& error) {
     // A critical error that the handler failed answers as DOS 3.3's "Fail".
     const DosError code = error.is_device() ? DosError::FailOnInt24 : error.code;
-    last_error_ = extended_error_for(error.extended);
+    last_error_ = error.extended;
     answer(request, [code] { return describe_error(code); });
     return code;
 }
@@ -97,8 +97,8 @@ CriticalError Dos::critical_for(const Request& request, const IoError& error) co
 }
 
 // Runs a request's operation; a device error goes to interrupt 24h, whose
-// handler may retry, ignore (the request then answers `ignored`), fail it,
-// or throw out of the kernel, which then abandons the request.
+// handler may ignore it (the request then answers `ignored`), fail it, or
+// throw out of the kernel, which then abandons the request.
 template <class T, class Operation>
 IoResult<T> Dos::serve(const Request& request, Operation&& operation, T ignored) {
     return serve<T>(request, intercept(request), std::forward<Operation>(operation), std::move(ignored));
@@ -106,27 +106,16 @@ IoResult<T> Dos::serve(const Request& request, Operation&& operation, T ignored)
 
 template <class T, class Operation>
 IoResult<T> Dos::serve(const Request& request, std::optional<IoError> injected, Operation&& operation, T ignored) {
-    for (;;) {
-        IoResult<T> result = injected ? IoResult<T>(unexpected(*injected)) : operation();
-        injected.reset();
-        if (result.ok() || !result.error().is_device())
-            return result;
-        last_error_ = extended_error_for(result.error().extended);
-        const CriticalError critical = critical_for(request, result.error());
-        if (setup_.monitor)
-            setup_.monitor->critical(request, critical);
-        switch (vectors_[vector::CriticalError]->critical_error(critical)) {
-        case CriticalAction::Retry:
-            continue;
-        case CriticalAction::Ignore:
-            return ignored;
-        case CriticalAction::Fail:
-            return result;
-        case CriticalAction::Abort:
-            terminate(0);
-        }
+    IoResult<T> result = injected ? IoResult<T>(unexpected(*injected)) : operation();
+    if (result.ok() || !result.error().is_device())
         return result;
-    }
+    last_error_ = result.error().extended;
+    const CriticalError critical = critical_for(request, result.error());
+    if (setup_.monitor)
+        setup_.monitor->critical(request, critical);
+    if (vectors_[vector::CriticalError]->critical_error(critical) == CriticalAction::Ignore)
+        return ignored;
+    return result;
 }
 
 DosVersion Dos::get_version() {
@@ -403,13 +392,13 @@ DosResult<uint16_t> Dos::get_device_info(uint16_t handle) {
     return info;
 }
 
-ExtendedError Dos::get_extended_error() {
+DosError Dos::get_extended_error() {
     Request request{0x59};
     if (!setup_.version.at_least(3, 0)) {
         answer(request, "unsupported");
-        return ExtendedError{};
+        return DosError::None;
     }
-    answer(request, [this] { return hex2(static_cast<unsigned>(last_error_.code)); });
+    answer(request, [this] { return hex2(static_cast<unsigned>(last_error_)); });
     return last_error_;
 }
 

@@ -93,7 +93,7 @@ public:
     DosResult<uint16_t> write(uint16_t handle, std::span<const uint8_t> data);
     DosResult<uint32_t> seek_from_end(uint16_t handle, int32_t offset);  // 4202h
     DosResult<uint16_t> get_device_info(uint16_t handle);               // 4400h
-    ExtendedError get_extended_error();               // 59h, DOS 3.0 and later
+    DosError get_extended_error();                    // 59h, DOS 3.0 and later: the last error's code
     void disk_reset();                                // 0Dh
 
     // For the machine around the kernel: vectors, drives and handles, read
@@ -137,7 +137,7 @@ private:
     DosSetup setup_;
     std::array<InterruptHandler*, 256> vectors_{};
     std::vector<std::unique_ptr<HandleEntry>> handles_;
-    ExtendedError last_error_{};
+    DosError last_error_ = DosError::None;
 };
 
 }  // namespace pc
