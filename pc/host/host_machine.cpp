@@ -126,7 +126,7 @@ void sync_drives(const Dos& dos) {
 }
 
 // The run from start-up to the end, with everything put back at its return.
-int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
+int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
     BreakKeysIgnored break_keys;
     const std::optional<Terminal> terminal = Terminal::of_program();
     std::optional<TerminalSession> session;
@@ -189,7 +189,7 @@ int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
 
 }  // namespace
 
-int run(int argc, char** argv, void (*program)(Machine&)) {
+int run(int argc, char** argv, const ProgramMain& program) {
     if (!open_closed_standard_handles())
         return device_io_error;
     EndingSignals ending_signals;
