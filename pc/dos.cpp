@@ -192,9 +192,9 @@ uint8_t Dos::flush_and_read_key() {
 DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
     Request request{0x47};
     const int index = drive == 0 ? setup_.default_drive : drive - 1;
-    request.drive = index < 26 ? index : -1;
+    request.drive = index < drive_count ? index : -1;
     auto result = serve<std::string>(request, [&]() -> IoResult<std::string> {
-        if (index >= 26 || !setup_.drives[index])
+        if (index >= drive_count || !setup_.drives[index])
             return unexpected(IoError::dos(DosError::InvalidDrive));
         return setup_.current_directories[index];
     }, std::string{});
@@ -206,7 +206,7 @@ DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
 
 Expected<ResolvedPath, DosError> Dos::resolve(std::string_view path) {
     auto resolved = resolve_path(path, setup_.default_drive, [this](int drive) -> std::optional<std::string> {
-        if (drive < 0 || drive >= 26 || !setup_.drives[drive])
+        if (drive < 0 || drive >= drive_count || !setup_.drives[drive])
             return std::nullopt;
         return setup_.current_directories[drive];
     });
@@ -404,7 +404,7 @@ DosError Dos::get_extended_error() {
 
 void Dos::disk_reset() {
     Request request{0x0D};
-    for (int index = 0; index < 26; ++index) {
+    for (int index = 0; index < drive_count; ++index) {
         Drive* drive = setup_.drives[index].get();
         if (!drive)
             continue;
@@ -416,7 +416,7 @@ void Dos::disk_reset() {
 }
 
 Drive* Dos::drive(int index) const {
-    return index >= 0 && index < 26 ? setup_.drives[index].get() : nullptr;
+    return index >= 0 && index < drive_count ? setup_.drives[index].get() : nullptr;
 }
 
 int Dos::open_file_handles() const {

@@ -19,6 +19,7 @@
 #include "pc/dos_error.h"
 #include "pc/drive.h"
 #include "pc/dos_path.h"
+#include "pc/drive_count.h"
 #include "pc/expected.h"
 #include "pc/interrupt.h"
 #include "pc/keyboard.h"
@@ -47,8 +48,8 @@ struct DosSetup {
     DosVersion version;
     std::vector<std::string> environment;      // "NAME=value" strings
     std::vector<uint8_t> command_tail;         // the bytes at PSP:81h, ended by CR
-    std::array<std::unique_ptr<Drive>, 26> drives;  // A: to Z:; empty = no such drive
-    std::array<std::string, 26> current_directories;  // without drive and leading '\'
+    std::array<std::unique_ptr<Drive>, drive_count> drives;  // A: to Z:; empty = no such drive
+    std::array<std::string, drive_count> current_directories;  // without drive and leading '\'
     int default_drive = 2;                     // C:
     StdStream* standard_input = nullptr;
     StdStream* standard_output = nullptr;
