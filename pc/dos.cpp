@@ -44,26 +44,11 @@ std::string describe_error(DosError code) {
 
 }  // namespace
 
-struct Dos::HandleEntry {
-    StdStream* stream = nullptr;  // a device handle
-    std::unique_ptr<OpenFile> file;
-    int drive = 0;
-    uint32_t position = 0;
-    OpenAccess access = OpenAccess::Read;
-    bool written = false;
-};
-
-Dos::Dos(DosSetup setup) : setup_(std::move(setup)) {
+Dos::Dos(DosSetup setup)
+    : setup_(std::move(setup)),
+      handles_(setup_.standard_input ? *setup_.standard_input : nul_stream(),
+               setup_.standard_output ? *setup_.standard_output : nul_stream(), nul_stream()) {
     vectors_.fill(&default_handler());
-    handles_.resize(handle_limit);
-    StdStream* input = setup_.standard_input ? setup_.standard_input : &nul_stream();
-    StdStream* output = setup_.standard_output ? setup_.standard_output : &nul_stream();
-    StdStream* devices[] = {input, output, output, &nul_stream(), &nul_stream()};
-    for (size_t h = 0; h < std::size(devices); ++h) {
-        handles_[h] = std::make_unique<HandleEntry>();
-        handles_[h]->stream = devices[h];
-        handles_[h]->access = OpenAccess::ReadWrite;
-    }
 }
 
 Dos::~Dos() = default;
@@ -85,10 +70,10 @@ CriticalError Dos::critical_for(const Request& request, const IoError& error) co
     critical.code = error.device;
     critical.writing = request.function == 0x40 || request.function == 0x3C || request.function == 0x3E ||
                        request.function == 0x0D;
-    if (request.handle >= 0 && request.handle < handle_limit && handles_[request.handle] &&
-        handles_[request.handle]->stream) {
+    const HandleEntry* entry = handles_.entry(request.handle);
+    if (entry && entry->stream) {
         critical.disk = false;
-        critical.device_attribute = handles_[request.handle]->stream->driver_attribute();
+        critical.device_attribute = entry->stream->driver_attribute();
     } else {
         critical.disk = true;
         critical.drive = static_cast<uint8_t>(request.drive < 0 ? setup_.default_drive : request.drive);
@@ -148,25 +133,15 @@ void Dos::set_vector(uint8_t number, InterruptHandler* handler) {
     answer(Request(0x2500u | number), "ok");
 }
 
-void Dos::close_all_handles() {
-    for (size_t h = 0; h < handles_.size(); ++h) {
-        if (handles_[h] && handles_[h]->file) {
-            std::unique_ptr<OpenFile> file = std::move(handles_[h]->file);
-            handles_[h].reset();
-            (void)file->close();
-        }
-    }
-}
-
 void Dos::terminate(uint8_t status) {
     answer(Request(0x4C00u | status), "ended");
-    close_all_handles();
+    handles_.close_all_files();
     throw ProgramEnded{status};
 }
 
 void Dos::terminate_dos1() {
     answer(Request{0x20}, "ended");
-    close_all_handles();
+    handles_.close_all_files();
     throw ProgramEnded{std::nullopt};
 }
 
@@ -174,7 +149,7 @@ void Dos::direct_console_output(uint8_t ch) {
     Request request{0x06};
     request.count = 1;
     // Function 06h reports nothing back, a device error included.
-    (void)handles_[1]->stream->write(std::span<const uint8_t>(&ch, 1));
+    (void)handles_.entry(1)->stream->write(std::span<const uint8_t>(&ch, 1));
     answer(request, [ch] { return hex2(ch); });
 }
 
@@ -215,13 +190,6 @@ Expected<ResolvedPath, DosError> Dos::resolve(std::string_view path) {
     return resolved;
 }
 
-int Dos::free_handle() const {
-    for (int h = 0; h < handle_limit; ++h)
-        if (!handles_[h])
-            return h;
-    return -1;
-}
-
 // A request on a handle; one on a file also concerns the file's drive.
 Request Dos::handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const {
     Request request{function};
@@ -231,12 +199,6 @@ Request Dos::handle_request(unsigned function, uint16_t handle, const HandleEntr
     return request;
 }
 
-Dos::HandleEntry* Dos::file_entry(uint16_t handle) {
-    if (handle >= handle_limit || !handles_[handle])
-        return nullptr;
-    return handles_[handle].get();
-}
-
 // The answer of an open or a create: the file in the lowest free handle.
 DosResult<uint16_t> Dos::install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
                                       const Expected<ResolvedPath, DosError>& path, OpenAccess access) {
@@ -244,11 +206,7 @@ DosResult<uint16_t> Dos::install_file(const Request& request, IoResult<std::uniq
         return unexpected(refuse(request, opened.error()));
     if (!*opened)  // an ignored critical error opened nothing
         return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
-    const int handle = free_handle();
-    handles_[handle] = std::make_unique<HandleEntry>();
-    handles_[handle]->file = std::move(*opened);
-    handles_[handle]->drive = path->drive;
-    handles_[handle]->access = access;
+    const int handle = handles_.install(std::move(*opened), path->drive, access);
     answer(request, [handle] { return "ok handle " + std::to_string(handle); });
     return static_cast<uint16_t>(handle);
 }
@@ -265,7 +223,7 @@ DosResult<uint16_t> Dos::open(std::string_view path, uint8_t access) {
             return unexpected(IoError::dos(DosError::InvalidAccessCode));
         if (!resolved)
             return unexpected(IoError::dos(resolved.error()));
-        if (free_handle() < 0)
+        if (handles_.lowest_free() < 0)
             return unexpected(IoError::dos(DosError::TooManyOpenFiles));
         return setup_.drives[resolved->drive]->open(resolved->path, mode);
     }, nullptr);
@@ -283,7 +241,7 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
             return unexpected(IoError::dos(resolved.error()));
         if (attributes & (attribute::Directory | attribute::VolumeLabel))
             return unexpected(IoError::dos(DosError::AccessDenied));
-        if (free_handle() < 0)
+        if (handles_.lowest_free() < 0)
             return unexpected(IoError::dos(DosError::TooManyOpenFiles));
         return setup_.drives[resolved->drive]->create(resolved->path, attributes);
     }, nullptr);
@@ -291,7 +249,7 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
 }
 
 DosStatus Dos::close(uint16_t handle) {
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     const Request request = handle_request(0x3E, handle, entry);
     std::optional<IoError> injected = intercept(request);
     if (injected && !injected->is_device())
@@ -300,7 +258,7 @@ DosStatus Dos::close(uint16_t handle) {
         return unexpected(refuse(request, IoError::dos(DosError::InvalidHandle)));
     // The handle is free from here on, whatever the drive answers and even
     // when the critical-error handler throws out of the request.
-    std::unique_ptr<HandleEntry> taken = std::move(handles_[handle]);
+    std::unique_ptr<HandleEntry> taken = handles_.take(handle);
     IoResult<Done> result = Done{};
     if (taken->file)
         result = serve<Done>(request, injected, [&] { return taken->file->close(); }, Done{});
@@ -311,7 +269,7 @@ DosStatus Dos::close(uint16_t handle) {
 }
 
 DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     auto operation = [&]() -> IoResult<uint32_t> {
         if (!entry)
             return unexpected(IoError::dos(DosError::InvalidHandle));
@@ -359,7 +317,7 @@ uint16_t Dos::advance(HandleEntry* entry, uint32_t written) {
 }
 
 DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     const Request request = handle_request(0x4202, handle, entry);
     auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
         if (!entry)
@@ -379,7 +337,7 @@ DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
 DosResult<uint16_t> Dos::get_device_info(uint16_t handle) {
     Request request{0x4400};
     request.handle = handle;
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     if (std::optional<IoError> injected = intercept(request))
         return unexpected(refuse(request, *injected));
     if (!entry)
@@ -419,11 +377,6 @@ Drive* Dos::drive(int index) const {
     return index >= 0 && index < drive_count ? setup_.drives[index].get() : nullptr;
 }
 
-int Dos::open_file_handles() const {
-    int count = 0;
-    for (const auto& entry : handles_)
-        count += entry && entry->file ? 1 : 0;
-    return count;
-}
+int Dos::open_file_handles() const { return handles_.open_files(); }
 
 }  // namespace pc

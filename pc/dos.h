@@ -21,6 +21,7 @@
 #include "pc/dos_path.h"
 #include "pc/drive_count.h"
 #include "pc/expected.h"
+#include "pc/handle_table.h"
 #include "pc/interrupt.h"
 #include "pc/keyboard.h"
 #include "pc/request.h"
@@ -64,8 +65,6 @@ struct DosSetup {
 
 class Dos {
 public:
-    static constexpr int handle_limit = 20;  // entries of a program's handle table
-
     explicit Dos(DosSetup setup);
     ~Dos();
     Dos(const Dos&) = delete;
@@ -105,7 +104,6 @@ public:
     int open_file_handles() const;
 
 private:
-    struct HandleEntry;
     template <class T, class Operation>
     IoResult<T> serve(const Request& request, Operation&& operation, T ignored);
     template <class T, class Operation>
@@ -126,18 +124,15 @@ private:
     }
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
-    HandleEntry* file_entry(uint16_t handle);
     // A write's bytes move the file pointer on; the count is the answer.
     static uint16_t advance(HandleEntry* entry, uint32_t written);
     Request handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const;
-    int free_handle() const;
     DosResult<uint16_t> install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
                                      const Expected<ResolvedPath, DosError>& path, OpenAccess access);
-    void close_all_handles();
 
     DosSetup setup_;
     std::array<InterruptHandler*, 256> vectors_{};
-    std::vector<std::unique_ptr<HandleEntry>> handles_;
+    HandleTable handles_;
     DosError last_error_ = DosError::None;
 };
 
