@@ -1,6 +1,5 @@
 #include "pc/dos.h"
 
-#include <cassert>
 #include <cstdio>
 
 namespace pc {
