@@ -34,14 +34,8 @@ public:
     // At the program's end: the start cursor shape, shown at the record.
     void restore();
 
-    OutputMode mode() const { return mode_; }
     bool input_is_console() const { return input_is_console_; }
     bool output_is_console() const { return mode_ == OutputMode::Display; }
-    int width() const { return width_; }
-    int rows() const { return rows_; }
-    // The cursor record, from 1.
-    int row() const { return row_; }
-    int column() const { return column_; }
 
 private:
     void write_item(std::string_view item);

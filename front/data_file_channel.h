@@ -29,10 +29,6 @@ public:
     // Closes file 1 when it is open and has not been tried yet.
     void close_all_files();
 
-    bool is_open() const { return state_ == State::Open || state_ == State::Closing; }
-    const std::string& full_path() const { return full_path_; }
-    size_t buffered() const { return count_; }
-
     // For the critical-error handler, before it raises a failure that lets
     // go of the file: a closing channel has its handle closed and is
     // released; an open in progress is dropped.

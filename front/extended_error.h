@@ -11,7 +11,7 @@ namespace front {
 inline std::optional<pc::DosError> last_extended_error(pc::Dos& dos, pc::DosVersion version) {
     if (!version.at_least(3, 0))
         return std::nullopt;
-    return dos.get_extended_error().code;
+    return dos.get_extended_error();
 }
 
 }  // namespace front

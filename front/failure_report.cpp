@@ -25,7 +25,7 @@ void Runtime::console_line_end() {
 }
 
 void Runtime::show_report(const Failure& failure) {
-    exit_status_ = failure.number;
+    exit_status_.failure_reported(failure);
     console_line_end();
     console_text(failure_text(failure.number));
     console_text(" in ");

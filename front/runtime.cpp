@@ -7,7 +7,6 @@ namespace front {
 namespace {
 
 constexpr uint8_t taken_over[] = {pc::vector::DivideFault, pc::vector::Overflow, pc::vector::CriticalError};
-constexpr uint8_t old_dos_status = 1;  // "Requires DOS 2.10 or later"
 
 void write_stdout(pc::Dos& dos, std::string_view text) {
     (void)dos.write(1, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -46,7 +45,7 @@ void Runtime::start_up() {
     }
     if (!version_.at_least(2, 10)) {
         write_stdout(dos_, "\r\nRequires DOS 2.10 or later");
-        dos_.terminate(old_dos_status);
+        dos_.terminate(ExitStatus::old_dos);
     }
     channel_.emplace(dos_, failures_, version_);
     critical_handler_.emplace(dos_, failures_, *channel_, version_);
@@ -70,7 +69,7 @@ void Runtime::run_job() {
     const std::optional<std::string> path = data_file_path(tail);
     if (!path) {
         print_usage();
-        exit_status_ = usage_status;
+        exit_status_.usage_shown();
         orderly_end();
     }
     program_.job(*this, *path);
@@ -116,10 +115,7 @@ bool Runtime::trap_takes(const Failure& failure) {
     if (!trap_armed_ || trap_running_)
         return false;
     trap_running_ = true;
-    // The card full is the fill's normal end; any other failure stays the
-    // run's exit status, even though nothing is shown for it.
-    if (failure.number != failure::DiskFull)
-        exit_status_ = failure.number;
+    exit_status_.failure_trapped(failure);
     return true;
 }
 
@@ -162,7 +158,7 @@ void Runtime::exit_steps() {
     dos_.set_break_state(saved_break_state_);
     for (size_t i = 0; i < std::size(taken_over); ++i)
         dos_.set_vector(taken_over[i], saved_vectors_[i]);
-    dos_.terminate(exit_status_);
+    dos_.terminate(exit_status_.value());
 }
 
 }  // namespace front

@@ -12,16 +12,13 @@
 
 #include "front/console.h"
 #include "front/data_file_channel.h"
+#include "front/exit_status.h"
 #include "front/failure.h"
 #include "front/interrupt_handlers.h"
 #include "front/program.h"
 #include "pc/machine.h"
 
 namespace front {
-
-// The exit status of a run that showed the usage screen: it prepared no
-// card, so a script must not take it for one that did (0).
-inline constexpr uint8_t usage_status = 2;
 
 // Runs `program` on `machine` from start-up to its end through DOS.
 void run_program(pc::Machine& machine, const ProgramInfo& program);
@@ -79,7 +76,7 @@ private:
     bool saved_break_state_ = false;
     bool trap_armed_ = false;
     bool trap_running_ = false;
-    uint8_t exit_status_ = 0;
+    ExitStatus exit_status_;
 };
 
 }  // namespace front

@@ -33,7 +33,13 @@ void place_empty_file(front::Runtime& run, const std::string& data_file_path) {
 
 }  // namespace
 
-const front::ProgramInfo program{"HARDPREP", usage_screen, false, 0x0E21, place_empty_file};
+const front::ProgramInfo program{
+    .name = "HARDPREP",
+    .usage = usage_screen,
+    .line_numbers = false,
+    .segment = 0x0E21,  // the report's "at address 0E21:OOOO"
+    .job = place_empty_file,
+};
 
 void main(pc::Machine& machine) { front::run_program(machine, program); }
 

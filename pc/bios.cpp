@@ -3,7 +3,7 @@
 namespace pc {
 
 VideoModeInfo Bios::get_video_mode() const {
-    return {screen_.video_mode(), static_cast<uint8_t>(screen_.columns()), 0};
+    return {screen_.video_mode(), static_cast<uint8_t>(screen_.columns())};
 }
 
 std::optional<uint8_t> Bios::get_character_rows() const {

@@ -12,7 +12,6 @@ namespace pc {
 struct VideoModeInfo {
     uint8_t mode;
     uint8_t columns;
-    uint8_t active_page;
 };
 
 struct CursorInfo {

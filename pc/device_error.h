@@ -32,11 +32,9 @@ struct CriticalError {
     uint16_t device_attribute = 0;  // the character device's driver attribute word
 };
 
-// The handler's answer in AL.
+// The handler's answer in AL: the two that the programs' handler gives.
 enum class CriticalAction : uint8_t {
     Ignore = 0,
-    Retry = 1,
-    Abort = 2,
     Fail = 3,
 };
 

@@ -1,6 +1,5 @@
 #include "pc/dos.h"
 
-#include <cassert>
 #include <cstdio>
 
 namespace pc {
@@ -44,26 +43,11 @@ std::string describe_error(DosError code) {
 
 }  // namespace
 
-struct Dos::HandleEntry {
-    StdStream* stream = nullptr;  // a device handle
-    std::unique_ptr<OpenFile> file;
-    int drive = 0;
-    uint32_t position = 0;
-    OpenAccess access = OpenAccess::Read;
-    bool written = false;
-};
-
-Dos::Dos(DosSetup setup) : setup_(std::move(setup)) {
+Dos::Dos(DosSetup setup)
+    : setup_(std::move(setup)),
+      handles_(setup_.standard_input ? *setup_.standard_input : nul_stream(),
+               setup_.standard_output ? *setup_.standard_output : nul_stream(), nul_stream()) {
     vectors_.fill(&default_handler());
-    handles_.resize(handle_limit);
-    StdStream* input = setup_.standard_input ? setup_.standard_input : &nul_stream();
-    StdStream* output = setup_.standard_output ? setup_.standard_output : &nul_stream();
-    StdStream* devices[] = {input, output, output, &nul_stream(), &nul_stream()};
-    for (size_t h = 0; h < std::size(devices); ++h) {
-        handles_[h] = std::make_unique<HandleEntry>();
-        handles_[h]->stream = devices[h];
-        handles_[h]->access = OpenAccess::ReadWrite;
-    }
 }
 
 Dos::~Dos() = default;
@@ -75,7 +59,7 @@ std::optional<IoError> Dos::intercept(const Request& request) {
 DosError Dos::refuse(const Request& request, const IoError& error) {
     // A critical error that the handler failed answers as DOS 3.3's "Fail".
     const DosError code = error.is_device() ? DosError::FailOnInt24 : error.code;
-    last_error_ = extended_error_for(error.extended);
+    last_error_ = error.extended;
     answer(request, [code] { return describe_error(code); });
     return code;
 }
@@ -85,10 +69,10 @@ CriticalError Dos::critical_for(const Request& request, const IoError& error) co
     critical.code = error.device;
     critical.writing = request.function == 0x40 || request.function == 0x3C || request.function == 0x3E ||
                        request.function == 0x0D;
-    if (request.handle >= 0 && request.handle < handle_limit && handles_[request.handle] &&
-        handles_[request.handle]->stream) {
+    const HandleEntry* entry = handles_.entry(request.handle);
+    if (entry && entry->stream) {
         critical.disk = false;
-        critical.device_attribute = handles_[request.handle]->stream->driver_attribute();
+        critical.device_attribute = entry->stream->driver_attribute();
     } else {
         critical.disk = true;
         critical.drive = static_cast<uint8_t>(request.drive < 0 ? setup_.default_drive : request.drive);
@@ -97,8 +81,8 @@ CriticalError Dos::critical_for(const Request& request, const IoError& error) co
 }
 
 // Runs a request's operation; a device error goes to interrupt 24h, whose
-// handler may retry, ignore (the request then answers `ignored`), fail it,
-// or throw out of the kernel, which then abandons the request.
+// handler may ignore it (the request then answers `ignored`), fail it, or
+// throw out of the kernel, which then abandons the request.
 template <class T, class Operation>
 IoResult<T> Dos::serve(const Request& request, Operation&& operation, T ignored) {
     return serve<T>(request, intercept(request), std::forward<Operation>(operation), std::move(ignored));
@@ -106,27 +90,16 @@ IoResult<T> Dos::serve(const Request& request, Operation&& operation, T ignored)
 
 template <class T, class Operation>
 IoResult<T> Dos::serve(const Request& request, std::optional<IoError> injected, Operation&& operation, T ignored) {
-    for (;;) {
-        IoResult<T> result = injected ? IoResult<T>(unexpected(*injected)) : operation();
-        injected.reset();
-        if (result.ok() || !result.error().is_device())
-            return result;
-        last_error_ = extended_error_for(result.error().extended);
-        const CriticalError critical = critical_for(request, result.error());
-        if (setup_.monitor)
-            setup_.monitor->critical(request, critical);
-        switch (vectors_[vector::CriticalError]->critical_error(critical)) {
-        case CriticalAction::Retry:
-            continue;
-        case CriticalAction::Ignore:
-            return ignored;
-        case CriticalAction::Fail:
-            return result;
-        case CriticalAction::Abort:
-            terminate(0);
-        }
+    IoResult<T> result = injected ? IoResult<T>(unexpected(*injected)) : operation();
+    if (result.ok() || !result.error().is_device())
         return result;
-    }
+    last_error_ = result.error().extended;
+    const CriticalError critical = critical_for(request, result.error());
+    if (setup_.monitor)
+        setup_.monitor->critical(request, critical);
+    if (vectors_[vector::CriticalError]->critical_error(critical) == CriticalAction::Ignore)
+        return ignored;
+    return result;
 }
 
 DosVersion Dos::get_version() {
@@ -159,25 +132,15 @@ void Dos::set_vector(uint8_t number, InterruptHandler* handler) {
     answer(Request(0x2500u | number), "ok");
 }
 
-void Dos::close_all_handles() {
-    for (size_t h = 0; h < handles_.size(); ++h) {
-        if (handles_[h] && handles_[h]->file) {
-            std::unique_ptr<OpenFile> file = std::move(handles_[h]->file);
-            handles_[h].reset();
-            (void)file->close();
-        }
-    }
-}
-
 void Dos::terminate(uint8_t status) {
     answer(Request(0x4C00u | status), "ended");
-    close_all_handles();
+    handles_.close_all_files();
     throw ProgramEnded{status};
 }
 
 void Dos::terminate_dos1() {
     answer(Request{0x20}, "ended");
-    close_all_handles();
+    handles_.close_all_files();
     throw ProgramEnded{std::nullopt};
 }
 
@@ -185,7 +148,7 @@ void Dos::direct_console_output(uint8_t ch) {
     Request request{0x06};
     request.count = 1;
     // Function 06h reports nothing back, a device error included.
-    (void)handles_[1]->stream->write(std::span<const uint8_t>(&ch, 1));
+    (void)handles_.entry(1)->stream->write(std::span<const uint8_t>(&ch, 1));
     answer(request, [ch] { return hex2(ch); });
 }
 
@@ -203,9 +166,9 @@ uint8_t Dos::flush_and_read_key() {
 DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
     Request request{0x47};
     const int index = drive == 0 ? setup_.default_drive : drive - 1;
-    request.drive = index < 26 ? index : -1;
+    request.drive = index < drive_count ? index : -1;
     auto result = serve<std::string>(request, [&]() -> IoResult<std::string> {
-        if (index >= 26 || !setup_.drives[index])
+        if (index >= drive_count || !setup_.drives[index])
             return unexpected(IoError::dos(DosError::InvalidDrive));
         return setup_.current_directories[index];
     }, std::string{});
@@ -217,20 +180,13 @@ DosResult<std::string> Dos::get_current_directory(uint8_t drive) {
 
 Expected<ResolvedPath, DosError> Dos::resolve(std::string_view path) {
     auto resolved = resolve_path(path, setup_.default_drive, [this](int drive) -> std::optional<std::string> {
-        if (drive < 0 || drive >= 26 || !setup_.drives[drive])
+        if (drive < 0 || drive >= drive_count || !setup_.drives[drive])
             return std::nullopt;
         return setup_.current_directories[drive];
     });
     if (resolved.ok() && !setup_.drives[resolved->drive])
         return unexpected(DosError::PathNotFound);
     return resolved;
-}
-
-int Dos::free_handle() const {
-    for (int h = 0; h < handle_limit; ++h)
-        if (!handles_[h])
-            return h;
-    return -1;
 }
 
 // A request on a handle; one on a file also concerns the file's drive.
@@ -242,12 +198,6 @@ Request Dos::handle_request(unsigned function, uint16_t handle, const HandleEntr
     return request;
 }
 
-Dos::HandleEntry* Dos::file_entry(uint16_t handle) {
-    if (handle >= handle_limit || !handles_[handle])
-        return nullptr;
-    return handles_[handle].get();
-}
-
 // The answer of an open or a create: the file in the lowest free handle.
 DosResult<uint16_t> Dos::install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
                                       const Expected<ResolvedPath, DosError>& path, OpenAccess access) {
@@ -255,11 +205,7 @@ DosResult<uint16_t> Dos::install_file(const Request& request, IoResult<std::uniq
         return unexpected(refuse(request, opened.error()));
     if (!*opened)  // an ignored critical error opened nothing
         return unexpected(refuse(request, IoError::dos(DosError::FailOnInt24)));
-    const int handle = free_handle();
-    handles_[handle] = std::make_unique<HandleEntry>();
-    handles_[handle]->file = std::move(*opened);
-    handles_[handle]->drive = path->drive;
-    handles_[handle]->access = access;
+    const int handle = handles_.install(std::move(*opened), path->drive, access);
     answer(request, [handle] { return "ok handle " + std::to_string(handle); });
     return static_cast<uint16_t>(handle);
 }
@@ -276,7 +222,7 @@ DosResult<uint16_t> Dos::open(std::string_view path, uint8_t access) {
             return unexpected(IoError::dos(DosError::InvalidAccessCode));
         if (!resolved)
             return unexpected(IoError::dos(resolved.error()));
-        if (free_handle() < 0)
+        if (handles_.lowest_free() < 0)
             return unexpected(IoError::dos(DosError::TooManyOpenFiles));
         return setup_.drives[resolved->drive]->open(resolved->path, mode);
     }, nullptr);
@@ -294,7 +240,7 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
             return unexpected(IoError::dos(resolved.error()));
         if (attributes & (attribute::Directory | attribute::VolumeLabel))
             return unexpected(IoError::dos(DosError::AccessDenied));
-        if (free_handle() < 0)
+        if (handles_.lowest_free() < 0)
             return unexpected(IoError::dos(DosError::TooManyOpenFiles));
         return setup_.drives[resolved->drive]->create(resolved->path, attributes);
     }, nullptr);
@@ -302,7 +248,7 @@ DosResult<uint16_t> Dos::create(std::string_view path, uint8_t attributes) {
 }
 
 DosStatus Dos::close(uint16_t handle) {
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     const Request request = handle_request(0x3E, handle, entry);
     std::optional<IoError> injected = intercept(request);
     if (injected && !injected->is_device())
@@ -311,7 +257,7 @@ DosStatus Dos::close(uint16_t handle) {
         return unexpected(refuse(request, IoError::dos(DosError::InvalidHandle)));
     // The handle is free from here on, whatever the drive answers and even
     // when the critical-error handler throws out of the request.
-    std::unique_ptr<HandleEntry> taken = std::move(handles_[handle]);
+    std::unique_ptr<HandleEntry> taken = handles_.take(handle);
     IoResult<Done> result = Done{};
     if (taken->file)
         result = serve<Done>(request, injected, [&] { return taken->file->close(); }, Done{});
@@ -322,7 +268,7 @@ DosStatus Dos::close(uint16_t handle) {
 }
 
 DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     auto operation = [&]() -> IoResult<uint32_t> {
         if (!entry)
             return unexpected(IoError::dos(DosError::InvalidHandle));
@@ -370,7 +316,7 @@ uint16_t Dos::advance(HandleEntry* entry, uint32_t written) {
 }
 
 DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     const Request request = handle_request(0x4202, handle, entry);
     auto result = serve<uint32_t>(request, [&]() -> IoResult<uint32_t> {
         if (!entry)
@@ -390,7 +336,7 @@ DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {
 DosResult<uint16_t> Dos::get_device_info(uint16_t handle) {
     Request request{0x4400};
     request.handle = handle;
-    HandleEntry* entry = file_entry(handle);
+    HandleEntry* entry = handles_.entry(handle);
     if (std::optional<IoError> injected = intercept(request))
         return unexpected(refuse(request, *injected));
     if (!entry)
@@ -403,19 +349,19 @@ DosResult<uint16_t> Dos::get_device_info(uint16_t handle) {
     return info;
 }
 
-ExtendedError Dos::get_extended_error() {
+DosError Dos::get_extended_error() {
     Request request{0x59};
     if (!setup_.version.at_least(3, 0)) {
         answer(request, "unsupported");
-        return ExtendedError{};
+        return DosError::None;
     }
-    answer(request, [this] { return hex2(static_cast<unsigned>(last_error_.code)); });
+    answer(request, [this] { return hex2(static_cast<unsigned>(last_error_)); });
     return last_error_;
 }
 
 void Dos::disk_reset() {
     Request request{0x0D};
-    for (int index = 0; index < 26; ++index) {
+    for (int index = 0; index < drive_count; ++index) {
         Drive* drive = setup_.drives[index].get();
         if (!drive)
             continue;
@@ -427,14 +373,9 @@ void Dos::disk_reset() {
 }
 
 Drive* Dos::drive(int index) const {
-    return index >= 0 && index < 26 ? setup_.drives[index].get() : nullptr;
+    return index >= 0 && index < drive_count ? setup_.drives[index].get() : nullptr;
 }
 
-int Dos::open_file_handles() const {
-    int count = 0;
-    for (const auto& entry : handles_)
-        count += entry && entry->file ? 1 : 0;
-    return count;
-}
+int Dos::open_file_handles() const { return handles_.open_files(); }
 
 }  // namespace pc

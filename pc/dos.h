@@ -19,7 +19,9 @@
 #include "pc/dos_error.h"
 #include "pc/drive.h"
 #include "pc/dos_path.h"
+#include "pc/drive_count.h"
 #include "pc/expected.h"
+#include "pc/handle_table.h"
 #include "pc/interrupt.h"
 #include "pc/keyboard.h"
 #include "pc/request.h"
@@ -47,8 +49,8 @@ struct DosSetup {
     DosVersion version;
     std::vector<std::string> environment;      // "NAME=value" strings
     std::vector<uint8_t> command_tail;         // the bytes at PSP:81h, ended by CR
-    std::array<std::unique_ptr<Drive>, 26> drives;  // A: to Z:; empty = no such drive
-    std::array<std::string, 26> current_directories;  // without drive and leading '\'
+    std::array<std::unique_ptr<Drive>, drive_count> drives;  // A: to Z:; empty = no such drive
+    std::array<std::string, drive_count> current_directories;  // without drive and leading '\'
     int default_drive = 2;                     // C:
     StdStream* standard_input = nullptr;
     StdStream* standard_output = nullptr;
@@ -63,8 +65,6 @@ struct DosSetup {
 
 class Dos {
 public:
-    static constexpr int handle_limit = 20;  // entries of a program's handle table
-
     explicit Dos(DosSetup setup);
     ~Dos();
     Dos(const Dos&) = delete;
@@ -93,7 +93,7 @@ public:
     DosResult<uint16_t> write(uint16_t handle, std::span<const uint8_t> data);
     DosResult<uint32_t> seek_from_end(uint16_t handle, int32_t offset);  // 4202h
     DosResult<uint16_t> get_device_info(uint16_t handle);               // 4400h
-    ExtendedError get_extended_error();               // 59h, DOS 3.0 and later
+    DosError get_extended_error();                    // 59h, DOS 3.0 and later: the last error's code
     void disk_reset();                                // 0Dh
 
     // For the machine around the kernel: vectors, drives and handles, read
@@ -104,7 +104,6 @@ public:
     int open_file_handles() const;
 
 private:
-    struct HandleEntry;
     template <class T, class Operation>
     IoResult<T> serve(const Request& request, Operation&& operation, T ignored);
     template <class T, class Operation>
@@ -125,19 +124,16 @@ private:
     }
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
-    HandleEntry* file_entry(uint16_t handle);
     // A write's bytes move the file pointer on; the count is the answer.
     static uint16_t advance(HandleEntry* entry, uint32_t written);
     Request handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const;
-    int free_handle() const;
     DosResult<uint16_t> install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
                                      const Expected<ResolvedPath, DosError>& path, OpenAccess access);
-    void close_all_handles();
 
     DosSetup setup_;
     std::array<InterruptHandler*, 256> vectors_{};
-    std::vector<std::unique_ptr<HandleEntry>> handles_;
-    ExtendedError last_error_{};
+    HandleTable handles_;
+    DosError last_error_ = DosError::None;
 };
 
 }  // namespace pc

@@ -2,29 +2,6 @@
 
 namespace pc {
 
-ExtendedError extended_error_for(DosError code) {
-    using C = ErrorClass;
-    using A = ErrorAction;
-    using L = ErrorLocus;
-    switch (code) {
-    case DosError::None: return {code, C::Unknown, A::Ignore, L::Unknown};
-    case DosError::FileNotFound:
-    case DosError::PathNotFound: return {code, C::NotFound, A::UserIntervention, L::Block};
-    case DosError::TooManyOpenFiles: return {code, C::OutOfResource, A::Abort, L::Unknown};
-    case DosError::AccessDenied: return {code, C::Authorization, A::UserIntervention, L::Unknown};
-    case DosError::InvalidDrive: return {code, C::NotFound, A::UserIntervention, L::Block};
-    case DosError::SharingViolation:
-    case DosError::LockViolation: return {code, C::Locked, A::DelayRetry, L::Block};
-    case DosError::CannotMakeDirectoryEntry: return {code, C::OutOfResource, A::Abort, L::Block};
-    case DosError::WriteProtected:
-    case DosError::NotReady:
-    case DosError::UnknownMedia: return {code, C::Media, A::UserIntervention, L::Block};
-    case DosError::OutOfPaper: return {code, C::HardwareFailure, A::UserIntervention, L::Serial};
-    case DosError::FailOnInt24: return {code, C::Unknown, A::Abort, L::Unknown};
-    default: return {code, C::HardwareFailure, A::Abort, L::Block};
-    }
-}
-
 std::string_view dos_error_name(DosError code) {
     switch (code) {
     case DosError::None: return "ok";

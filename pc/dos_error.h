@@ -1,6 +1,6 @@
 #pragma once
-// DOS error codes as DOS returns them in AX with the carry set, and the
-// extended error of function 59h. Values are DOS's own.
+// DOS error codes as DOS returns them in AX with the carry set, and as
+// function 59h reports the last one. Values are DOS's own.
 
 #include <cstdint>
 #include <string_view>
@@ -35,51 +35,6 @@ enum class DosError : uint16_t {
     CannotMakeDirectoryEntry = 0x52,
     FailOnInt24 = 0x53,
 };
-
-// Error class, suggested action and locus of function 59h.
-enum class ErrorClass : uint8_t {
-    OutOfResource = 0x01,
-    Authorization = 0x03,
-    HardwareFailure = 0x04,
-    SystemFailure = 0x05,
-    ApplicationError = 0x07,
-    NotFound = 0x08,
-    BadFormat = 0x09,
-    Locked = 0x0A,
-    Media = 0x0B,
-    AlreadyExists = 0x0C,
-    Unknown = 0x0D,
-};
-
-enum class ErrorAction : uint8_t {
-    Retry = 0x01,
-    DelayRetry = 0x02,
-    Reenter = 0x03,
-    Abort = 0x04,
-    Immediate = 0x05,
-    Ignore = 0x06,
-    UserIntervention = 0x07,
-};
-
-enum class ErrorLocus : uint8_t {
-    Unknown = 0x01,
-    Block = 0x02,
-    Network = 0x03,
-    Serial = 0x04,
-    Memory = 0x05,
-};
-
-struct ExtendedError {
-    DosError code = DosError::None;
-    ErrorClass error_class = ErrorClass::Unknown;
-    ErrorAction action = ErrorAction::Abort;
-    ErrorLocus locus = ErrorLocus::Unknown;
-    bool operator==(const ExtendedError&) const = default;
-};
-
-// The class, action and locus DOS pairs with a code, for the kernel's
-// bookkeeping of the last error.
-ExtendedError extended_error_for(DosError code);
 
 std::string_view dos_error_name(DosError code);
 

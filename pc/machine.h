@@ -17,6 +17,7 @@ struct Machine {
     Cpu& cpu;
 };
 
+// A program's entry: the programs' own main, or a test's wrapping of one.
 using ProgramMain = std::function<void(Machine&)>;
 
 // Runs `program` until it ends through DOS; the exit status it set, or none

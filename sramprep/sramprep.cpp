@@ -53,7 +53,13 @@ void fill(front::Runtime& run, const std::string& data_file_path) {
 
 }  // namespace
 
-const front::ProgramInfo program{"SRAMPREP", usage_screen, true, 0x0F3C, fill};
+const front::ProgramInfo program{
+    .name = "SRAMPREP",
+    .usage = usage_screen,
+    .line_numbers = true,
+    .segment = 0x0F3C,  // the report's "at address 0F3C:OOOO"
+    .job = fill,
+};
 
 void main(pc::Machine& machine) { front::run_program(machine, program); }
 

@@ -7,7 +7,7 @@ namespace pc::host {
 std::optional<DriveLocations> dosdrive_locations(const std::vector<std::string>& environment) {
     DriveLocations locations;
     bool any = false;
-    for (int drive = 0; drive < 26; ++drive) {
+    for (int drive = 0; drive < drive_count; ++drive) {
         const std::string name = std::string("DOSDRIVE_") + static_cast<char>('A' + drive);
         const std::optional<std::string_view> value = environment_value(environment, name);
         if (!value)

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/drive_count.h"
 #include "pc/host/medium_location.h"
 
 namespace pc::host {
 
-using DriveLocations = std::array<std::optional<MediumLocation>, 26>;
+using DriveLocations = std::array<std::optional<MediumLocation>, drive_count>;
 
 // Nothing when no DOSDRIVE_ variable is set at all. A variable with an empty
 // value is set and maps nothing: its letter has no drive.

@@ -14,6 +14,7 @@
 
 #include "pc/dos_clock.h"
 #include "pc/drive.h"
+#include "pc/drive_count.h"
 
 namespace pc::host {
 
@@ -24,7 +25,7 @@ struct DriveNotice {
 };
 
 struct DriveMap {
-    std::array<std::unique_ptr<Drive>, 26> drives;  // empty: no such drive
+    std::array<std::unique_ptr<Drive>, drive_count> drives;  // empty: no such drive
     std::vector<DriveNotice> notices;               // what the user should be told, by drive
 };
 

@@ -65,7 +65,7 @@ std::string program_name(int argc, char** argv) {
 // should know about it (why it has no usable card, a configuration file
 // passed over, what the run meets on the card), on the standard error,
 // which the programs' own output never uses.
-std::array<std::unique_ptr<Drive>, 26> drives_for(const std::vector<std::string>& environment, int drive,
+std::array<std::unique_ptr<Drive>, drive_count> drives_for(const std::vector<std::string>& environment, int drive,
                                                   const std::string& program, NoticeBoard& notices) {
     DriveMapOptions options;
     options.later = [&notices](const DriveNotice& notice) { notices.post(notice.text); };
@@ -119,14 +119,14 @@ struct Display {
 // that failed) is made durable too; the closes of a good run synced all.
 // The program's failures are over, so nobody is left to hear of one here.
 void sync_drives(const Dos& dos) {
-    for (int index = 0; index < 26; ++index) {
+    for (int index = 0; index < drive_count; ++index) {
         if (Drive* drive = dos.drive(index))
             (void)drive->flush();
     }
 }
 
 // The run from start-up to the end, with everything put back at its return.
-int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
+int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
     BreakKeysIgnored break_keys;
     const std::optional<Terminal> terminal = Terminal::of_program();
     std::optional<TerminalSession> session;
@@ -189,7 +189,7 @@ int run_at_the_terminal(int argc, char** argv, void (*program)(Machine&)) {
 
 }  // namespace
 
-int run(int argc, char** argv, void (*program)(Machine&)) {
+int run(int argc, char** argv, const ProgramMain& program) {
     if (!open_closed_standard_handles())
         return device_io_error;
     EndingSignals ending_signals;

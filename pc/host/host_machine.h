@@ -9,6 +9,6 @@ namespace pc::host {
 // Runs `program` as a DOS program would run from this command line; the
 // process's exit status. A run that an ending signal (SIGTERM, SIGHUP)
 // winds down ends the process by that signal instead.
-int run(int argc, char** argv, void (*program)(Machine&));
+int run(int argc, char** argv, const ProgramMain& program);
 
 }  // namespace pc::host

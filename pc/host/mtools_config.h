@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/drive_count.h"
+
 namespace pc::host {
 
 // "drive" replaces what earlier files said of the letter; "drive+" adds a
@@ -62,7 +64,7 @@ struct MtoolsEntry {
 };
 
 // For each letter, its descriptions in the order mtools tries them.
-using MtoolsDrives = std::array<std::vector<MtoolsEntry>, 26>;
+using MtoolsDrives = std::array<std::vector<MtoolsEntry>, drive_count>;
 
 // Adds one file's sections to what the files before it described. A
 // "drive" or "clear_drive" section removes the letter's descriptions from

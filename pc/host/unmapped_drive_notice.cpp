@@ -11,7 +11,7 @@ namespace {
 
 std::string letters_mapped(const DriveLocations& locations) {
     std::string letters;
-    for (int drive = 0; drive < 26; ++drive) {
+    for (int drive = 0; drive < drive_count; ++drive) {
         if (!locations[drive])
             continue;
         letters += letters.empty() ? "" : ", ";

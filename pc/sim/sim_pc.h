@@ -52,8 +52,8 @@ public:
     bool break_checking = true;   // the user's setting before the run
     uint16_t printer_attribute = 0xA0C0;
     int default_drive = 2;
-    std::array<std::unique_ptr<Drive>, 26> drives;
-    std::array<std::string, 26> current_directories;
+    std::array<std::unique_ptr<Drive>, drive_count> drives;
+    std::array<std::string, drive_count> current_directories;
     SimKeyboard keyboard;
     FaultPlan plan;
     // Changes to the file, NUL or printer behind standard output (a full

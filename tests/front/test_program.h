@@ -32,8 +32,10 @@ inline void job(front::Runtime& run, const std::string&) {
 
 inline constexpr std::array<std::string_view, 1> usage = {"Usage is TESTPROG x:"};
 inline constexpr uint16_t segment = 0x1234;
-inline const front::ProgramInfo program{"TESTPROG", usage, false, segment, job};
-inline const front::ProgramInfo program_with_line_numbers{"TESTPROG", usage, true, segment, job};
+inline const front::ProgramInfo program{
+    .name = "TESTPROG", .usage = usage, .line_numbers = false, .segment = segment, .job = job};
+inline const front::ProgramInfo program_with_line_numbers{
+    .name = "TESTPROG", .usage = usage, .line_numbers = true, .segment = segment, .job = job};
 
 // Runs `steps` as the job (the tail names drive E:, which the job never
 // opens) on a screen painted with row marks.

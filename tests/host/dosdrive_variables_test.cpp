@@ -10,7 +10,7 @@ TEST(DosdriveVariables, MapsUpperCaseLettersOnly) {
         {"PATH=/bin", "DOSDRIVE_E=/media/card", "DOSDRIVE_a=/lower", "DOSDRIVE_AB=/two", "DOSDRIVE_=/none",
          "DOSDRIVE_Z=/z=1", "DOSDRIVE_E=/second", "XDOSDRIVE_C=/prefixed"});
     ASSERT_TRUE(locations);
-    for (int drive = 0; drive < 26; ++drive) {
+    for (int drive = 0; drive < drive_count; ++drive) {
         SCOPED_TRACE(static_cast<char>('A' + drive));
         if (drive == 'E' - 'A')
             EXPECT_EQ((*locations)[drive], MediumLocation{"/media/card"});

@@ -69,7 +69,7 @@ TEST_F(DriveMapTest, DirectoryMapsToADirectoryDriveAndOtherLettersToNothing) {
     if (card.empty())
         GTEST_SKIP() << "cannot mount a tmpfs here";
     DriveMap map = build({"DOSDRIVE_E=" + card, "DOSDRIVE_F=" + dir / "no-card"});
-    for (int drive = 0; drive < 26; ++drive)
+    for (int drive = 0; drive < drive_count; ++drive)
         EXPECT_EQ(map.drives[drive] != nullptr, drive == E) << static_cast<char>('A' + drive);
     ASSERT_TRUE(map.drives[E]);
     EXPECT_TRUE(make_data_file(*map.drives[E]).ok());
@@ -172,7 +172,7 @@ TEST_F(DriveMapTest, AnyDosdriveVariableTurnsTheMtoolsFilesOff) {
 }
 
 TEST_F(DriveMapTest, NoConfigurationAtAllMapsNoDrive) {
-    for (int drive = 0; drive < 26; ++drive)
+    for (int drive = 0; drive < drive_count; ++drive)
         EXPECT_FALSE(build({"HOME=" + dir / "nobody"}, drive).drives[drive]);
 }
 

@@ -29,7 +29,7 @@ using screens::marked;
 
 struct Program {
     const char* name;
-    void (*main)(pc::Machine&);
+    pc::ProgramMain main;
     std::vector<std::string> usage;
     const char* report_pieces;  // between the failure text and the program name
 };

@@ -218,7 +218,8 @@ void counter_job(front::Runtime& run, const std::string&) {
 TEST(Sramprep, TheExponentFormLeavesTheTailOfALongerItem) {
     SimPc pc;
     pc.command_tail = "E:";
-    const front::ProgramInfo info{"SRAMPREP", {}, true, 0x0F3C, counter_job};
+    const front::ProgramInfo info{
+        .name = "SRAMPREP", .usage = {}, .line_numbers = true, .segment = 0x0F3C, .job = counter_job};
     pc.run([&](pc::Machine& machine) { front::run_program(machine, info); });
     EXPECT_EQ(pc.screen().row_text(0).substr(0, 25), "Writing sector 1E+07 9   ");
 }
