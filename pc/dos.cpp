@@ -277,9 +277,7 @@ DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
         if (entry->access == OpenAccess::Read)
             return unexpected(IoError::dos(DosError::AccessDenied));
         if (data.empty()) {
-            IoStatus cut = entry->file->set_size(entry->position);
-            if (!cut)
-                return unexpected(cut.error());
+            TRY(entry->file->set_size(entry->position));
             return 0u;
         }
         if (setup_.ending_requested && setup_.ending_requested())

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,7 +59,8 @@ struct DosSetup {
     // Whether the run has been asked to end (the host's SIGTERM). From then
     // on a write of data to a file answers as a full medium would: it takes
     // nothing, so that a program's own "disk full" end closes the file.
-    std::function<bool()> ending_requested;
+    // Asked at every data write: a plain function, no call through a wrapper.
+    bool (*ending_requested)() = nullptr;
 };
 
 class Dos {

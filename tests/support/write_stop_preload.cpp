@@ -103,40 +103,37 @@ void after_write(int fd) {
         record_count();
 }
 
+// Counts the write around the real call.
+template <class Function, class... Arguments>
+ssize_t counted(Function real, int fd, Arguments... arguments) {
+    before_write(fd);
+    const ssize_t written = real(fd, arguments...);
+    after_write(fd);
+    return written;
+}
+
 }  // namespace
 
 extern "C" {
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     static const PwriteFunction real = next<PwriteFunction>("pwrite");
-    before_write(fd);
-    const ssize_t written = real(fd, data, size, offset);
-    after_write(fd);
-    return written;
+    return counted(real, fd, data, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) {
     static const PwriteFunction real = next<PwriteFunction>("pwrite64");
-    before_write(fd);
-    const ssize_t written = real(fd, data, size, offset);
-    after_write(fd);
-    return written;
+    return counted(real, fd, data, size, offset);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
     static const WriteFunction real = next<WriteFunction>("write");
-    before_write(fd);
-    const ssize_t written = real(fd, data, size);
-    after_write(fd);
-    return written;
+    return counted(real, fd, data, size);
 }
 
 ssize_t writev(int fd, const iovec* pieces, int count) {
     static const WritevFunction real = next<WritevFunction>("writev");
-    before_write(fd);
-    const ssize_t written = real(fd, pieces, count);
-    after_write(fd);
-    return written;
+    return counted(real, fd, pieces, count);
 }
 
 }
