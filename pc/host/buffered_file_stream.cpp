@@ -9,6 +9,9 @@ namespace pc::host {
 
 namespace {
 
+constexpr auto longest_wait_count =
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(BufferedFileStream::longest_wait).count();
+
 // What the ending action needs, where the signal handler can reach it.
 struct Rescue {
     int fd = -1;
@@ -35,8 +38,8 @@ void write_waiting_bytes() {
 
 }  // namespace
 
-BufferedFileStream::BufferedFileStream(int fd, uint16_t info, Clock clock)
-    : file_(fd, info), clock_(std::move(clock)) {
+BufferedFileStream::BufferedFileStream(int fd, uint16_t info, const ClockReading& clock)
+    : file_(fd, info), clock_(clock) {
     rescue = {fd, buffer_.data(), &waiting_, &rescued_};
     rescue_.emplace(write_waiting_bytes);
 }
@@ -54,14 +57,14 @@ IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
         if (data.size() > buffer_.size())
             return file_.write(data);
     }
-    const auto now = clock_();
+    const auto now = clock_.load(std::memory_order_relaxed);
     if (waiting_ == 0)
         first_waiting_since_ = now;
     std::memcpy(buffer_.data() + waiting_, data.data(), data.size());
     // The bytes are in place before the handler may count them.
     std::atomic_signal_fence(std::memory_order_release);
     waiting_ = static_cast<sig_atomic_t>(static_cast<size_t>(waiting_) + data.size());
-    if (static_cast<size_t>(waiting_) == buffer_.size() || now - first_waiting_since_ >= longest_wait)
+    if (static_cast<size_t>(waiting_) == buffer_.size() || now - first_waiting_since_ >= longest_wait_count)
         flush();
     return static_cast<uint32_t>(data.size());
 }

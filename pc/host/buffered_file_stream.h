@@ -2,7 +2,7 @@
 // Standard output redirected to a regular file, kept as DOS keeps a disk
 // file: the bytes written gather in a small buffer and go to the file when
 // it is full, when the first byte waiting has waited 50 ms (looked at on
-// each write; there is no timer), at flush() (the host calls it before a
+// each write, on a clock that a load reads: ticking_clock.h), at flush() (the host calls it before a
 // key is read and at the end of the run), at destruction, and at once when
 // an ending signal (SIGTERM, SIGHUP) comes, from its handler (see
 // ending_signals.h). A run killed outright (SIGKILL) thus loses at most
@@ -15,23 +15,22 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"
+#include "pc/host/ticking_clock.h"
 #include "pc/std_stream.h"
 
 namespace pc::host {
 
 class BufferedFileStream final : public StdStream {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr size_t buffer_bytes = 64 * 1024;
     static constexpr std::chrono::milliseconds longest_wait{50};
 
     // One at a time: the ending signals' handler writes out what waits.
-    BufferedFileStream(int fd, uint16_t info, Clock clock = std::chrono::steady_clock::now);
+    BufferedFileStream(int fd, uint16_t info, const ClockReading& clock);
     ~BufferedFileStream() override;
     BufferedFileStream(const BufferedFileStream&) = delete;
     BufferedFileStream& operator=(const BufferedFileStream&) = delete;
@@ -42,14 +41,14 @@ public:
 
 private:
     FdStream file_;
-    Clock clock_;
+    const ClockReading& clock_;
     std::array<uint8_t, buffer_bytes> buffer_{};
     // Bytes of buffer_ that wait, of which the first rescued_ went out from
     // the signal handler. The handler reads waiting_ and moves rescued_ on;
     // the stream sets rescued_ back only with the ending signals held.
     volatile sig_atomic_t waiting_ = 0;
     volatile sig_atomic_t rescued_ = 0;
-    std::chrono::steady_clock::time_point first_waiting_since_{};
+    std::chrono::steady_clock::rep first_waiting_since_ = 0;
     std::optional<EndingAction> rescue_;
 };
 

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pc/host/coarse_clock.h"
-
 namespace pc::host {
 
 namespace {
@@ -21,7 +19,8 @@ StandardOutput::StandardOutput(int fd) {
     if (is_null_device(fd)) {
         stream_ = std::make_unique<NulDevice>();
     } else if (is_file_or_pipe(fd)) {
-        auto file = std::make_unique<BufferedFileStream>(fd, device_info_of(fd, false), coarse_now);
+        clock_ = std::make_unique<TickingClock>();
+        auto file = std::make_unique<BufferedFileStream>(fd, device_info_of(fd, false), clock_->reading());
         file_ = file.get();
         stream_ = std::move(file);
     } else {

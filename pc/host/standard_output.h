@@ -10,6 +10,7 @@
 
 #include "pc/host/buffered_file_stream.h"
 #include "pc/host/host_streams.h"
+#include "pc/host/ticking_clock.h"
 
 namespace pc::host {
 
@@ -22,6 +23,7 @@ public:
     void flush();
 
 private:
+    std::unique_ptr<TickingClock> clock_;  // what a file's waiting bytes are timed by
     std::unique_ptr<StdStream> stream_;
     BufferedFileStream* file_ = nullptr;  // when stream_ is one
 };

@@ -83,9 +83,9 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
 
 // A clock that moves only when the test moves it.
 struct FakeClock {
-    std::chrono::steady_clock::time_point now{};
-    BufferedFileStream::Clock function() {
-        return [this] { return now; };
+    ClockReading reading{0};
+    void advance(milliseconds by) {
+        reading += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
     }
 };
 
@@ -94,17 +94,17 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.function());
+    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.reading);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
-    clock.now += milliseconds(49);
+    clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
     EXPECT_EQ(support::read_text(path), "");
-    clock.now += milliseconds(1);
+    clock.advance(milliseconds(1));
     ASSERT_TRUE(stream.write(bytes_of(" 3 ")).ok());
     EXPECT_EQ(support::read_text(path), " 1  2  3 ");
     // The next byte starts a new wait.
     ASSERT_TRUE(stream.write(bytes_of(" 4 ")).ok());
-    clock.now += milliseconds(49);
+    clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 5 ")).ok());
     EXPECT_EQ(support::read_text(path), " 1  2  3 ");
 }
@@ -114,7 +114,7 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.function());
+    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.reading);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -136,7 +136,8 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     if (child == 0) {
         EndingSignals ending;
         const int fd = open_for_writing(path);
-        BufferedFileStream stream(fd, device_info::disk_file(2), [] { return std::chrono::steady_clock::time_point{}; });
+        const ClockReading stopped{0};
+        BufferedFileStream stream(fd, device_info::disk_file(2), stopped);
         (void)stream.write(bytes_of("Writing sector 1  2 "));
         ::raise(SIGTERM);
         if (support::read_text(path) != "Writing sector 1  2 ")

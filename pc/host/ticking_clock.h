@@ -1,0 +1,43 @@
+#pragma once
+// A monotonic clock kept in one word by a thread of its own, which reads
+// steady_clock every tick_period. Whatever looks at the time on every
+// write (the text a redirected output holds back) then pays one load for
+// it instead of a call into the kernel's clock, which costs as much again
+// as the rest of that write. The reading is behind by at most one tick.
+//
+// The thread takes no signals: the ending signals' handler runs on the
+// thread that the run's own flow holds them off from (ending_signals.h).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace pc::host {
+
+// steady_clock's count, where any thread can read it with one load.
+using ClockReading = std::atomic<std::chrono::steady_clock::rep>;
+
+class TickingClock {
+public:
+    static constexpr std::chrono::milliseconds tick_period{2};
+
+    // The thread stops and is joined when the clock goes.
+    TickingClock();
+    TickingClock(const TickingClock&) = delete;
+    TickingClock& operator=(const TickingClock&) = delete;
+
+    const ClockReading& reading() const { return reading_; }
+
+private:
+    void tick_until_stopped(std::stop_token stop);
+
+    ClockReading reading_;
+    std::mutex mutex_;
+    std::condition_variable_any woken_;
+    std::jthread thread_;
+};
+
+}  // namespace pc::host
