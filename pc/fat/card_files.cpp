@@ -38,15 +38,7 @@ std::unique_ptr<Drive> drive_on(SectorDevice& device, DosDateTime when) {
 }
 
 DirEntry directory_entry(const FcbName& name, uint32_t cluster, DosDateTime when) {
-    DirEntry entry;
-    entry.name = name;
-    entry.attributes = attribute::Directory;
-    entry.set_first_cluster(cluster);
-    stamp(entry, [when] { return when; });
-    entry.create_time = entry.write_time;
-    entry.create_date = entry.write_date;
-    entry.access_date = entry.write_date;
-    return entry;
+    return new_entry(name, attribute::Directory, cluster, [when] { return when; });
 }
 
 FcbName dot_name(int dots) {
@@ -92,20 +84,14 @@ IoStatus add_directory(SectorDevice& device, const DosPath& path, DosDateTime wh
     ParentScan found = TRY(scan_parent(volume, path));
     if (found.scan.match)
         return unexpected(IoError::dos(DosError::AccessDenied));
-    const IoError no_room = IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry);
-    std::optional<EntryPlace> place = found.scan.free_slot;
-    if (!place && found.parent.first_cluster != 0) {
-        place = TRY(grow_directory(volume, found.scan.last_cluster));
-    }
-    if (!place)
-        return unexpected(no_room);
+    const EntryPlace place = TRY(new_entry_place(volume, found.parent, found.scan));
     std::optional<uint32_t> cluster = TRY(volume.allocator().find_free());
     if (!cluster)
-        return unexpected(no_room);
+        return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
     TRY(write_dot_entries(volume, *cluster, found.parent, when));
     TRY(volume.allocator().take(*cluster, 0));
     TRY(volume.flush_metadata());
-    TRY(write_entry(volume, *place, directory_entry(found.name, *cluster, when)));
+    TRY(write_entry(volume, place, directory_entry(found.name, *cluster, when)));
     return volume.flush();
 }
 

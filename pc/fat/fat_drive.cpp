@@ -112,19 +112,8 @@ private:
     IoResult<std::unique_ptr<OpenFile>> create_new(Volume& volume, DirectoryRef parent, const DirectoryScan& scan,
                                                    const FcbName& name, uint8_t attributes) {
         TRY(volume.io().require_writable());
-        std::optional<EntryPlace> place = scan.free_slot;
-        if (!place && parent.first_cluster != 0) {
-            place = TRY(grow_directory(volume, scan.last_cluster));
-        }
-        if (!place)
-            return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
-        FoundEntry created{DirEntry{}, *place};
-        created.entry.name = name;
-        created.entry.attributes = attributes;
-        stamp(created.entry, clock_);
-        created.entry.create_time = created.entry.write_time;
-        created.entry.create_date = created.entry.write_date;
-        created.entry.access_date = created.entry.write_date;
+        const EntryPlace place = TRY(new_entry_place(volume, parent, scan));
+        const FoundEntry created{new_entry(name, attributes, 0, clock_), place};
         TRY(write_entry(volume, created.place, created.entry));
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, created, ChainExtent{}));
     }
