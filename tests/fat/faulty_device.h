@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/fat/memory_device.h"
+#include "pc/tools/memory_device.h"
 
 namespace pc::fat::testing {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "pc/fat/directory.h"
-#include "pc/fat/memory_device.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/memory_device.h"
 
 namespace pc::fat::testing {
 

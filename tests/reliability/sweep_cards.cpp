@@ -3,10 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "pc/fat/card_files.h"
 #include "pc/fat/directory.h"
-#include "pc/fat/format.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/format.h"
 
 namespace reliability {
 

@@ -1,4 +1,4 @@
-#include "pc/fat/check.h"
+#include "pc/tools/check.h"
 
 #include <array>
 #include <memory>

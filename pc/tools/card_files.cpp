@@ -1,4 +1,4 @@
-#include "pc/fat/card_files.h"
+#include "pc/tools/card_files.h"
 
 #include <array>
 #include <cstring>
