@@ -8,33 +8,14 @@
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/path_walk.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/borrowed_device.h"
 
 namespace pc::fat {
 
 namespace {
 
-// The caller's device, lent to a drive or a volume for one call.
-std::shared_ptr<SectorDevice> borrowed(SectorDevice& device) {
-    return std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device);
-}
-
-class BorrowedDevice final : public SectorDevice {
-public:
-    explicit BorrowedDevice(SectorDevice& device) : device_(device) {}
-    uint64_t sector_count() const override { return device_.sector_count(); }
-    bool read_only() const override { return device_.read_only(); }
-    SectorStatus read(uint64_t first, std::span<uint8_t> data) override { return device_.read(first, data); }
-    SectorStatus write(uint64_t first, std::span<const uint8_t> data) override { return device_.write(first, data); }
-    SectorStatus flush() override { return device_.flush(); }
-    std::vector<SectorRun> lost_writes() const override { return device_.lost_writes(); }
-    SectorStatus sync() override { return device_.sync(); }
-
-private:
-    SectorDevice& device_;
-};
-
 std::unique_ptr<Drive> drive_on(SectorDevice& device, DosDateTime when) {
-    return make_fat_drive(std::make_unique<BorrowedDevice>(device), [when] { return when; });
+    return make_fat_drive(borrowed_device(device), [when] { return when; });
 }
 
 DirEntry directory_entry(const FcbName& name, uint32_t cluster, DosDateTime when) {
@@ -79,7 +60,7 @@ IoStatus add_file(SectorDevice& device, const DosPath& path, std::span<const uin
 }
 
 IoStatus add_directory(SectorDevice& device, const DosPath& path, DosDateTime when) {
-    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed_device(device)));
     Volume& volume = *mounted;
     ParentScan found = TRY(scan_parent(volume, path));
     if (found.scan.match)
@@ -96,7 +77,7 @@ IoStatus add_directory(SectorDevice& device, const DosPath& path, DosDateTime wh
 }
 
 IoResult<std::vector<CardEntry>> list_files(SectorDevice& device, const DosPath& directory) {
-    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed_device(device)));
     Volume& volume = *mounted;
     DirectoryRef where = TRY(find_directory(volume, directory, directory.size()));
     std::vector<FoundEntry> entries = TRY(list_directory(volume, where));
@@ -124,7 +105,7 @@ IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& pa
 }
 
 IoResult<CardSpace> card_space(SectorDevice& device) {
-    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed_device(device)));
     Volume& volume = *mounted;
     const Geometry& g = volume.geometry();
     CardSpace space{g.cluster_bytes(), g.cluster_count, 0};
