@@ -133,5 +133,35 @@ TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
     EXPECT_EQ(read_file(snapshot, {"DATA.FIL"})->size(), 0u);
 }
 
+// DOS's create of an existing file, the card pulled out at each of the
+// sector writes of the create and the close in turn: the entry lets go of
+// the old chain before the FAT frees it, so the card holds the old file
+// whole or an empty one, with at worst clusters that nothing claims or FAT
+// copies out of step, and the other file as it was.
+TEST(FatWriteOrder, ACreateOverAnOldFileCutOffAnywhereLeavesItWholeOrEmpty) {
+    for (uint64_t n = 1;; ++n) {
+        SCOPED_TRACE("the card pulled out at sector write " + std::to_string(n));
+        FaultyCard card(fat12_card());
+        ASSERT_TRUE(add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
+        ASSERT_TRUE(add_file(*card.medium, {"DATA.FIL"}, pattern(5000, 2)).ok());
+        card.faults->fail_write_number = n;
+        card.faults->fail_with = SectorStatus::NotReady;
+        auto file = card.drive->create({"DATA.FIL"}, 0);
+        const bool done = file.ok() && (*file)->close().ok();
+        const bool struck = card.faults->sector_writes == n;
+        EXPECT_EQ(done, !struck);
+        for (const std::string& problem : check_volume(*card.medium))
+            EXPECT_TRUE(struck && (problem.find("lost clusters") != std::string::npos ||
+                                   problem.find("differs from the first") != std::string::npos))
+                << problem;
+        EXPECT_EQ(*read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
+        const auto data = read_file(*card.medium, {"DATA.FIL"});
+        ASSERT_TRUE(data.ok());
+        EXPECT_TRUE(data->empty() || (struck && *data == pattern(5000, 2))) << data->size() << " bytes";
+        if (!struck)
+            break;
+    }
+}
+
 }  // namespace
 }  // namespace pc::fat::testing
