@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "pc/nul_device.h"
+
 namespace pc {
 
 namespace {
@@ -18,17 +20,9 @@ DosDefaultHandler& default_handler() {
     return handler;
 }
 
-class NulStream final : public StdStream {
-public:
-    uint16_t device_info() const override { return device_info::nul; }
-    IoResult<uint32_t> write(std::span<const uint8_t> data) override {
-        return static_cast<uint32_t>(data.size());
-    }
-};
-
-NulStream& nul_stream() {
-    static NulStream stream;
-    return stream;
+NulDevice& nul_device() {
+    static NulDevice device;
+    return device;
 }
 
 std::string hex2(unsigned value) {
@@ -45,8 +39,8 @@ std::string describe_error(DosError code) {
 
 Dos::Dos(DosSetup setup)
     : setup_(std::move(setup)),
-      handles_(setup_.standard_input ? *setup_.standard_input : nul_stream(),
-               setup_.standard_output ? *setup_.standard_output : nul_stream(), nul_stream()) {
+      handles_(setup_.standard_input ? *setup_.standard_input : nul_device(),
+               setup_.standard_output ? *setup_.standard_output : nul_device(), nul_device()) {
     vectors_.fill(&default_handler());
 }
 

@@ -27,6 +27,23 @@ IoStatus walk_fixed_root(Volume& volume, const DirectorySectorVisitor& visit) {
     return Done{};
 }
 
+// Appends a zeroed cluster to the directory chain ending at `last_cluster`;
+// its first slot, or nothing when the volume is full.
+IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster) {
+    const Geometry& g = volume.geometry();
+    TRY(volume.io().require_writable());
+    const std::optional<uint32_t> found = TRY(volume.allocator().find_free());
+    if (!found)
+        return std::optional<EntryPlace>{};
+    const uint32_t cluster = *found;
+    // The new cluster is zeroed (all entries "end") before the chain reaches it.
+    const std::vector<uint8_t> zeros(g.cluster_bytes(), 0);
+    TRY(volume.io().write(g.cluster_sector(cluster), zeros));
+    TRY(volume.allocator().take(cluster, last_cluster));
+    TRY(volume.flush_metadata());
+    return std::optional<EntryPlace>{EntryPlace{g.cluster_sector(cluster), 0}};
+}
+
 }  // namespace
 
 DirectoryRef root_directory(const Geometry& geometry) {
@@ -148,19 +165,26 @@ IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
     return volume.io().flush();
 }
 
-IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster) {
-    const Geometry& g = volume.geometry();
-    TRY(volume.io().require_writable());
-    const std::optional<uint32_t> found = TRY(volume.allocator().find_free());
-    if (!found)
-        return std::optional<EntryPlace>{};
-    const uint32_t cluster = *found;
-    // The new cluster is zeroed (all entries "end") before the chain reaches it.
-    const std::vector<uint8_t> zeros(g.cluster_bytes(), 0);
-    TRY(volume.io().write(g.cluster_sector(cluster), zeros));
-    TRY(volume.allocator().take(cluster, last_cluster));
-    TRY(volume.flush_metadata());
-    return std::optional<EntryPlace>{EntryPlace{g.cluster_sector(cluster), 0}};
+DirEntry new_entry(const FcbName& name, uint8_t attributes, uint32_t first_cluster, const DosClock& clock) {
+    DirEntry entry;
+    entry.name = name;
+    entry.attributes = attributes;
+    entry.set_first_cluster(first_cluster);
+    stamp(entry, clock);
+    entry.create_time = entry.write_time;
+    entry.create_date = entry.write_date;
+    entry.access_date = entry.write_date;
+    return entry;
+}
+
+IoResult<EntryPlace> new_entry_place(Volume& volume, DirectoryRef directory, const DirectoryScan& scan) {
+    std::optional<EntryPlace> place = scan.free_slot;
+    if (!place && directory.first_cluster != 0) {
+        place = TRY(grow_directory(volume, scan.last_cluster));
+    }
+    if (!place)
+        return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
+    return *place;
 }
 
 }  // namespace pc::fat

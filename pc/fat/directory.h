@@ -67,8 +67,12 @@ IoStatus walk_directory(Volume& volume, DirectoryRef directory, const DirectoryS
 // the medium (SectorDevice::flush).
 IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry);
 
-// Appends a zeroed cluster to the directory chain ending at `last_cluster`;
-// its first slot, or nothing when the volume is full.
-IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last_cluster);
+// A new entry: created, written and last accessed at the clock's time.
+DirEntry new_entry(const FcbName& name, uint8_t attributes, uint32_t first_cluster, const DosClock& clock);
+
+// Where a new entry of `directory` goes, from its scan: the first free
+// slot, or the first slot of a cluster added to its chain. A full fixed
+// root or a full volume has no room ("cannot make directory entry").
+IoResult<EntryPlace> new_entry_place(Volume& volume, DirectoryRef directory, const DirectoryScan& scan);
 
 }  // namespace pc::fat

@@ -90,41 +90,22 @@ private:
     }
 
     // DOS's create of an existing file: the same entry, length 0, its chain freed.
-    IoResult<std::unique_ptr<OpenFile>> truncate_existing(Volume& volume, FoundEntry found, uint8_t attributes) {
+    IoResult<std::unique_ptr<OpenFile>> truncate_existing(Volume& volume, const FoundEntry& found, uint8_t attributes) {
         if (!is_plain_file(found.entry) || (found.entry.attributes & attribute::ReadOnly))
             return unexpected(IoError::dos(DosError::AccessDenied));
         TRY(volume.io().require_writable());
-        const uint32_t old_chain = found.entry.first_cluster();
         OwnedChain owned = TRY(OwnedChain::measure(volume, found));
         TRY(owned.check_sole_owner());
-        const ChainExtent chain = owned.extent();
-        found.entry.file_size.set(0);
-        found.entry.set_first_cluster(0);
-        found.entry.attributes = attributes;
-        stamp(found.entry, clock_);
-        // The entry lets go of the chain before the chain is freed.
-        TRY(write_entry(volume, found.place, found.entry));
-        TRY(free_chain(volume.fat(), volume.geometry(), old_chain, chain));
-        volume.allocator().released(chain.length);
-        return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, found, ChainExtent{}));
+        auto file = std::make_unique<FatFile>(volume_, clock_, found, owned.extent());
+        TRY(file->recreate(attributes));
+        return std::unique_ptr<OpenFile>(std::move(file));
     }
 
     IoResult<std::unique_ptr<OpenFile>> create_new(Volume& volume, DirectoryRef parent, const DirectoryScan& scan,
                                                    const FcbName& name, uint8_t attributes) {
         TRY(volume.io().require_writable());
-        std::optional<EntryPlace> place = scan.free_slot;
-        if (!place && parent.first_cluster != 0) {
-            place = TRY(grow_directory(volume, scan.last_cluster));
-        }
-        if (!place)
-            return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
-        FoundEntry created{DirEntry{}, *place};
-        created.entry.name = name;
-        created.entry.attributes = attributes;
-        stamp(created.entry, clock_);
-        created.entry.create_time = created.entry.write_time;
-        created.entry.create_date = created.entry.write_date;
-        created.entry.access_date = created.entry.write_date;
+        const EntryPlace place = TRY(new_entry_place(volume, parent, scan));
+        const FoundEntry created{new_entry(name, attributes, 0, clock_), place};
         TRY(write_entry(volume, created.place, created.entry));
         return std::unique_ptr<OpenFile>(std::make_unique<FatFile>(volume_, clock_, created, ChainExtent{}));
     }

@@ -21,6 +21,11 @@ uint32_t largest_file(const Geometry& geometry) {
     return static_cast<uint32_t>((uint64_t{1} << 32) - geometry.cluster_bytes());
 }
 
+// The clusters that a file of `length` bytes takes.
+uint32_t clusters_for(const Geometry& geometry, uint32_t length) {
+    return static_cast<uint32_t>((uint64_t{length} + geometry.cluster_bytes() - 1) / geometry.cluster_bytes());
+}
+
 }  // namespace
 
 FatFile::FatFile(std::shared_ptr<Volume> volume, DosClock clock, const FoundEntry& found, ChainExtent chain)
@@ -175,16 +180,9 @@ IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {
 // old chain whole, or at worst clusters that nothing claims. A chain freed
 // only in the FAT cache could be written out (by a disk reset, or before
 // the clusters are taken again) while the old entry still points into it.
-IoStatus FatFile::shrink(uint32_t length) {
+IoStatus FatFile::cut_chain(uint32_t length) {
     Volume& volume = *volume_;
-    const uint32_t keep = static_cast<uint32_t>((static_cast<uint64_t>(length) + volume.geometry().cluster_bytes() - 1) /
-                                                volume.geometry().cluster_bytes());
-    if (keep >= chain_.length) {
-        size_ = length;
-        durable_size_ = std::min(durable_size_, length);
-        modified_ = true;
-        return Done{};
-    }
+    const uint32_t keep = clusters_for(volume.geometry(), length);
     uint32_t released_from = first_cluster_;
     uint32_t last = 0;
     if (keep > 0) {
@@ -217,6 +215,21 @@ IoStatus FatFile::shrink(uint32_t length) {
     TRY(free_chain(volume.fat(), volume.geometry(), released_from, tail));
     volume.allocator().released(tail.length);
     return volume.flush_metadata();
+}
+
+// A length that keeps every cluster is recorded at the close.
+IoStatus FatFile::shrink(uint32_t length) {
+    if (clusters_for(volume_->geometry(), length) < chain_.length)
+        return cut_chain(length);
+    size_ = length;
+    durable_size_ = std::min(durable_size_, length);
+    modified_ = true;
+    return Done{};
+}
+
+IoStatus FatFile::recreate(uint8_t attributes) {
+    entry_.attributes = attributes;
+    return cut_chain(0);
 }
 
 IoStatus FatFile::set_size(uint32_t length) {
@@ -289,7 +302,7 @@ IoStatus FatFile::close() {
     // not recorded.
     if (!landed && size_ > durable_size_)
         return landed;
-    // The FAT goes out at every close: a create may have freed a chain.
+    // The FAT goes out at every close, before the entry that points into it.
     IoStatus recorded = volume_->flush_metadata();
     if (recorded && modified_)
         recorded = record_entry();

@@ -35,6 +35,9 @@ public:
     IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override;
     IoStatus set_size(uint32_t length) override;
     IoStatus close() override;
+    // DOS's create of an existing file: the entry, now of length 0 with the
+    // create's `attributes`, is written at once, and the chain is freed.
+    IoStatus recreate(uint8_t attributes);
 
 private:
     struct Cursor {
@@ -47,6 +50,9 @@ private:
     IoResult<uint32_t> write_zeros(uint32_t offset, uint32_t count);
     IoStatus write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data);
     IoStatus shrink(uint32_t length);
+    // Cuts the chain to the clusters that `length` needs, recording the
+    // entry first.
+    IoStatus cut_chain(uint32_t length);
     // Writes the directory entry as the file stands now.
     IoStatus record_entry();
     // Sends the data out and syncs it, cutting off what the medium lost.

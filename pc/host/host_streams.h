@@ -1,6 +1,7 @@
 #pragma once
 // Standard input and output of the process as DOS's standard handles.
 
+#include "pc/nul_device.h"
 #include "pc/std_stream.h"
 
 namespace pc::host {
@@ -18,13 +19,6 @@ public:
 private:
     int fd_;
     uint16_t info_;
-};
-
-// DOS's NUL device: it takes every byte and passes none on.
-class NulDevice final : public StdStream {
-public:
-    uint16_t device_info() const override { return device_info::nul; }
-    IoResult<uint32_t> write(std::span<const uint8_t> data) override { return static_cast<uint32_t>(data.size()); }
 };
 
 // The device information word that DOS would give for what `fd` is.

@@ -5,6 +5,8 @@ namespace pc::sim {
 SectorStatus FaultyDevice::read(uint64_t first, std::span<uint8_t> data) {
     if (faults_->removed)
         return SectorStatus::NotReady;
+    if (faults_->unreadable)
+        return SectorStatus::Error;
     return inner_->read(first, data);
 }
 
@@ -15,11 +17,7 @@ SectorStatus FaultyDevice::write(uint64_t first, std::span<const uint8_t> data) 
         return SectorStatus::WriteProtected;
     const uint64_t sectors = data.size() / sector_size;
     for (uint64_t i = 0; i < sectors; ++i) {
-        const uint64_t number = ++faults_->sector_writes;
-        const bool struck = faults_->fail_write_number != 0 &&
-                            (number == faults_->fail_write_number ||
-                             (faults_->fail_every_later_write && number > faults_->fail_write_number));
-        if (struck) {
+        if (++faults_->sector_writes == faults_->fail_write_number) {
             // The sectors before the bad one are written, as a real medium would.
             if (i > 0)
                 (void)inner_->write(first, data.first(i * sector_size));

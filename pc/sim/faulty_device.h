@@ -1,9 +1,9 @@
 #pragma once
 // A sector device with faults a test can switch: write protection, no
-// medium, a fault at the n-th sector write (a media error, or the card
-// pulled out or its write-protect switch slid on right there). The test
-// keeps the controls and the inner device's bytes after the drive has
-// taken it.
+// medium, sectors that cannot be read, a fault at the n-th sector write (a
+// media error, or the card pulled out or its write-protect switch slid on
+// right there). The test keeps the controls and the inner device's bytes
+// after the drive has taken it.
 
 #include <cstdint>
 #include <memory>
@@ -15,13 +15,20 @@ namespace pc::sim {
 struct MediumFaults {
     bool write_protected = false;
     bool removed = false;
-    uint64_t fail_write_number = 0;  // the n-th sector write from now (1 = the next); 0 = none
-    bool fail_every_later_write = false;
+    bool unreadable = false;         // every read answers a media error, as a worn card's
+    uint64_t fail_write_number = 0;  // the n-th sector write the device serves (1 = its first); 0 = none
     // What the struck write answers. NotReady also takes the card out and
     // WriteProtected also sets the protection, so that every later request
-    // meets them: a card pulled out (or a power cut) in the middle of a write.
+    // meets them (until the test puts them back): a card pulled out (or a
+    // power cut) in the middle of a write.
     SectorStatus fail_with = SectorStatus::Error;
     uint64_t sector_writes = 0;      // sector writes served so far
+
+    // The next sector write answers `answer`, as above.
+    void fail_next_write(SectorStatus answer) {
+        fail_write_number = sector_writes + 1;
+        fail_with = answer;
+    }
 };
 
 class FaultyDevice final : public SectorDevice {

@@ -14,13 +14,13 @@
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
-#include "pc/fat/format.h"
-#include "pc/fat/memory_device.h"
 #include "pc/sim/fault_plan.h"
 #include "pc/sim/faulty_device.h"
 #include "pc/sim/sim_keyboard.h"
 #include "pc/sim/sim_streams.h"
 #include "pc/text_screen.h"
+#include "pc/tools/format.h"
+#include "pc/tools/memory_device.h"
 
 namespace pc::sim {
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <csignal>
 
-#include "pc/fat/memory_device.h"
 #include "pc/host/write_behind_device.h"
+#include "pc/tools/memory_device.h"
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/programs/progress_stream.h"

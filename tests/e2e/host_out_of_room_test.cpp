@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "pc/fat/memory_device.h"
+#include "pc/tools/memory_device.h"
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/card_footprint.h"

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <csignal>
 
-#include "pc/fat/check.h"
-#include "pc/fat/memory_device.h"
+#include "pc/tools/check.h"
+#include "pc/tools/memory_device.h"
 #include "tests/e2e/card_tools.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/card_footprint.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/fat/check.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/fat/format.h"
-#include "pc/fat/memory_device.h"
+#include "pc/tools/check.h"
+#include "pc/tools/format.h"
+#include "pc/tools/memory_device.h"
 
 namespace pc::fat::testing {
 

@@ -5,22 +5,22 @@
 #include <gtest/gtest.h>
 
 #include "card_fixture.h"
-#include "faulty_device.h"
 #include "pc/fat/fat_table.h"
+#include "pc/sim/faulty_device.h"
+#include "pc/tools/borrowed_device.h"
 
 namespace pc::fat::testing {
 namespace {
 
-// A drive behind a FaultyDevice on a formatted memory card.
+// A drive behind a faulty device on a formatted memory card.
 struct FaultyCard {
     std::unique_ptr<MemoryDevice> medium;
-    FaultyDevice* device = nullptr;
+    std::shared_ptr<sim::MediumFaults> faults = std::make_shared<sim::MediumFaults>();
     std::unique_ptr<Drive> drive;
 
     explicit FaultyCard(const FormatOptions& options) : medium(make_card(options)) {
-        auto faulty = std::make_unique<FaultyDevice>(*medium);
-        device = faulty.get();
-        drive = make_fat_drive(std::move(faulty), [] { return test_time; });
+        drive = make_fat_drive(std::make_unique<sim::FaultyDevice>(borrowed_device(*medium), faults),
+                               [] { return test_time; });
     }
 };
 
@@ -55,9 +55,10 @@ TEST(FatWriteProtect, AWriteAnsweredWriteProtectedChangesNothingAndCanBeRetried)
     FaultyCard card(fat12_card());
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
-    card.device->fail_writes(SectorStatus::WriteProtected, 1);
+    card.faults->fail_next_write(SectorStatus::WriteProtected);
     EXPECT_EQ((*file)->write(0, pattern(1000)).error(), device_error(DeviceError::WriteProtected));
     EXPECT_EQ((*file)->size(), 0u);
+    card.faults->write_protected = false;
     EXPECT_EQ(*(*file)->write(0, pattern(1000)), 1000u);
     ASSERT_TRUE((*file)->close().ok());
     EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(1000));
@@ -66,16 +67,16 @@ TEST(FatWriteProtect, AWriteAnsweredWriteProtectedChangesNothingAndCanBeRetried)
 
 TEST(FatMount, AMediumThatIsNotReadyIsReportedAndMountedOnceItIs) {
     FaultyCard card(fat12_card());
-    card.device->read_answer = SectorStatus::NotReady;
+    card.faults->removed = true;
     EXPECT_EQ(card.drive->open({"X"}, OpenAccess::Read).error(), device_error(DeviceError::NotReady));
     EXPECT_TRUE(card.drive->flush().ok());  // a reset does not mount
-    card.device->read_answer.reset();
+    card.faults->removed = false;
     EXPECT_EQ(card.drive->open({"X"}, OpenAccess::Read).error(), IoError::dos(DosError::FileNotFound));
 }
 
 TEST(FatMount, AReadErrorIsAReadFault) {
     FaultyCard card(fat12_card());
-    card.device->read_answer = SectorStatus::Error;
+    card.faults->unreadable = true;
     EXPECT_EQ(card.drive->check_directory({}).error(), device_error(DeviceError::ReadFault));
 }
 
@@ -86,7 +87,7 @@ TEST(FatWriteFault, AFailedSectorEndsTheWriteAndLeavesTheFileAsFarAsItGot) {
     const std::vector<uint8_t> block(512, ' ');
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
-    card.device->fail_writes(SectorStatus::Error, 1);
+    card.faults->fail_next_write(SectorStatus::Error);
     EXPECT_EQ((*file)->write((*file)->size(), block).error(), device_error(DeviceError::WriteFault));
     EXPECT_EQ((*file)->size(), 10 * 512u);
     ASSERT_TRUE((*file)->close().ok());
@@ -99,9 +100,10 @@ TEST(FatWriteFault, AFailedCloseCanBeRetried) {
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
     ASSERT_EQ(*(*file)->write(0, pattern(4000)), 4000u);
-    card.device->fail_writes(SectorStatus::NotReady, 1, 2);
+    card.faults->fail_next_write(SectorStatus::NotReady);
     EXPECT_EQ((*file)->close().error(), device_error(DeviceError::NotReady));
     EXPECT_EQ((*file)->close().error(), device_error(DeviceError::NotReady));
+    card.faults->removed = false;
     EXPECT_TRUE((*file)->close().ok());
     EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(4000));
     EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
@@ -129,6 +131,36 @@ TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
             << problem;
     EXPECT_EQ(*read_file(snapshot, {"OTHER.TXT"}), pattern(3000));
     EXPECT_EQ(read_file(snapshot, {"DATA.FIL"})->size(), 0u);
+}
+
+// DOS's create of an existing file, the card pulled out at each of the
+// sector writes of the create and the close in turn: the entry lets go of
+// the old chain before the FAT frees it, so the card holds the old file
+// whole or an empty one, with at worst clusters that nothing claims or FAT
+// copies out of step, and the other file as it was.
+TEST(FatWriteOrder, ACreateOverAnOldFileCutOffAnywhereLeavesItWholeOrEmpty) {
+    for (uint64_t n = 1;; ++n) {
+        SCOPED_TRACE("the card pulled out at sector write " + std::to_string(n));
+        FaultyCard card(fat12_card());
+        ASSERT_TRUE(add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
+        ASSERT_TRUE(add_file(*card.medium, {"DATA.FIL"}, pattern(5000, 2)).ok());
+        card.faults->fail_write_number = n;
+        card.faults->fail_with = SectorStatus::NotReady;
+        auto file = card.drive->create({"DATA.FIL"}, 0);
+        const bool done = file.ok() && (*file)->close().ok();
+        const bool struck = card.faults->sector_writes == n;
+        EXPECT_EQ(done, !struck);
+        for (const std::string& problem : check_volume(*card.medium))
+            EXPECT_TRUE(struck && (problem.find("lost clusters") != std::string::npos ||
+                                   problem.find("differs from the first") != std::string::npos))
+                << problem;
+        EXPECT_EQ(*read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
+        const auto data = read_file(*card.medium, {"DATA.FIL"});
+        ASSERT_TRUE(data.ok());
+        EXPECT_TRUE(data->empty() || (struck && *data == pattern(5000, 2))) << data->size() << " bytes";
+        if (!struck)
+            break;
+    }
 }
 
 }  // namespace

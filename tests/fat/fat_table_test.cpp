@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "card_fixture.h"
-#include "faulty_device.h"
 #include "pc/fat/cluster_allocator.h"
 #include "pc/fat/fat_table.h"
+#include "pc/sim/faulty_device.h"
+#include "pc/tools/borrowed_device.h"
 #include "volume_probe.h"
 
 namespace pc::fat::testing {
@@ -89,8 +90,9 @@ TEST(ClusterAllocator, AVolumeFilledToItsEndIsKnownFullWithoutASecondPass) {
     auto medium = make_card(fat16_card(4 * 1024 * 1024));
     VolumeProbe probe(*medium);
     const Geometry& g = probe.geometry();
-    FaultyDevice device(*medium);
-    VolumeIo io(std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device), 0, g.total_sectors);
+    auto faults = std::make_shared<sim::MediumFaults>();
+    sim::FaultyDevice device(borrowed_device(*medium), faults);
+    VolumeIo io(borrowed_device(device), 0, g.total_sectors);
     FatTable fat(io, g, 2);
     ClusterAllocator allocator(fat, g, 2, std::nullopt);
     for (uint32_t previous = 0; previous != g.last_cluster();) {
@@ -99,7 +101,7 @@ TEST(ClusterAllocator, AVolumeFilledToItsEndIsKnownFullWithoutASecondPass) {
         ASSERT_TRUE(allocator.take(**found, previous).ok());
         previous = **found;
     }
-    device.read_answer = SectorStatus::Error;
+    faults->unreadable = true;
     const auto full = allocator.find_free();
     ASSERT_TRUE(full.ok()) << "the FAT was read again";
     EXPECT_FALSE(*full);

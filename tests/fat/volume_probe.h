@@ -8,15 +8,16 @@
 #include <memory>
 
 #include "pc/fat/directory.h"
-#include "pc/fat/memory_device.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/borrowed_device.h"
+#include "pc/tools/memory_device.h"
 
 namespace pc::fat::testing {
 
 class VolumeProbe {
 public:
     explicit VolumeProbe(MemoryDevice& medium) {
-        auto mounted = Volume::mount(std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &medium));
+        auto mounted = Volume::mount(borrowed_device(medium));
         EXPECT_TRUE(mounted.ok());
         if (mounted.ok())
             volume_ = *mounted;

@@ -8,8 +8,8 @@
 #include "front/command_tail.h"
 #include "hardprep/hardprep.h"
 #include "pc/sim/sim_pc.h"
-#include "pc/fat/card_files.h"
-#include "pc/fat/format.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/format.h"
 #include "tests/programs/usage_screens.h"
 #include "tests/reliability/tail_rules.h"
 

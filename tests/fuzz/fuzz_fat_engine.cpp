@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "pc/fat/card_files.h"
-#include "pc/fat/check.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/fat/memory_device.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/check.h"
+#include "pc/tools/memory_device.h"
 #include "tests/fuzz/fuzz_image.h"
 
 namespace {

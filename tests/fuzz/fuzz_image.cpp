@@ -7,6 +7,7 @@
 #include "pc/fat/geometry.h"
 #include "pc/fat/path_walk.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/borrowed_device.h"
 
 namespace fuzz {
 
@@ -50,7 +51,7 @@ bool ends_cleanly(pc::fat::Volume& volume, pc::fat::DirectoryRef directory, int 
 }  // namespace
 
 bool directories_end_cleanly(pc::SectorDevice& device) {
-    auto volume = pc::fat::Volume::mount(std::shared_ptr<pc::SectorDevice>(std::shared_ptr<pc::SectorDevice>{}, &device));
+    auto volume = pc::fat::Volume::mount(pc::fat::borrowed_device(device));
     if (!volume)
         return false;
     return ends_cleanly(**volume, pc::fat::root_directory((*volume)->geometry()), 0);

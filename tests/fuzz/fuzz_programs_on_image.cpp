@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "hardprep/hardprep.h"
-#include "pc/fat/check.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/fat/memory_device.h"
 #include "pc/sim/sim_pc.h"
+#include "pc/tools/check.h"
+#include "pc/tools/memory_device.h"
 #include "sramprep/sramprep.h"
 #include "tests/fuzz/fuzz_image.h"
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/fat/card_files.h"
-#include "pc/fat/check.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/fat/format.h"
 #include "pc/fat/geometry.h"
-#include "pc/fat/memory_device.h"
 #include "pc/host/image_device.h"
 #include "pc/host/write_behind_device.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/check.h"
+#include "pc/tools/format.h"
+#include "pc/tools/memory_device.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/fat/card_files.h"
-#include "pc/fat/format.h"
-#include "pc/fat/memory_device.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/format.h"
+#include "pc/tools/memory_device.h"
 
 namespace cards {
 

@@ -4,8 +4,8 @@
 
 #include "hardprep/hardprep.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/fat/memory_device.h"
 #include "pc/sim/sim_pc.h"
+#include "pc/tools/memory_device.h"
 #include "sramprep/sramprep.h"
 
 namespace reliability {

@@ -6,11 +6,11 @@
 #include <functional>
 #include <regex>
 
-#include "pc/fat/check.h"
-#include "pc/fat/memory_device.h"
-#include "tests/support/card_footprint.h"
+#include "pc/tools/check.h"
+#include "pc/tools/memory_device.h"
 #include "tests/reliability/card_run.h"
 #include "tests/reliability/sweep_cards.h"
+#include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"
 
 namespace reliability {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "pc/fat/memory_device.h"
+#include "pc/tools/memory_device.h"
 #include "tests/reliability/card_run.h"
 #include "tests/reliability/fault_oracle.h"
 #include "tests/reliability/outcome_check.h"

@@ -7,8 +7,8 @@
 #include <regex>
 #include <sstream>
 
-#include "pc/fat/check.h"
-#include "pc/fat/memory_device.h"
+#include "pc/tools/check.h"
+#include "pc/tools/memory_device.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"

@@ -3,10 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "pc/fat/card_files.h"
 #include "pc/fat/directory.h"
-#include "pc/fat/format.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/borrowed_device.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/format.h"
 
 namespace reliability {
 
@@ -62,7 +63,7 @@ void must(const pc::IoStatus& status) {
 // Links `chain` as DATA.FIL's clusters, in that order, and frees the rest
 // of its old chain.
 void relink_data_file(pc::fat::MemoryDevice& card, const std::vector<uint32_t>& chain) {
-    auto mounted = pc::fat::Volume::mount(std::shared_ptr<pc::SectorDevice>(std::shared_ptr<pc::SectorDevice>{}, &card));
+    auto mounted = pc::fat::Volume::mount(pc::fat::borrowed_device(card));
     if (!mounted)
         throw std::logic_error("the card does not mount");
     pc::fat::Volume& volume = **mounted;

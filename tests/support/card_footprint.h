@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/fat/card_files.h"
-#include "pc/fat/memory_device.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/memory_device.h"
 
 namespace support {
 
@@ -20,7 +20,7 @@ namespace support {
 // data file's; empty when there are none.
 std::vector<std::string> changes_not_ours(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
 
-// Whether a consistency-check problem (pc/fat/check.h) is one a cut may
+// Whether a consistency-check problem (pc/tools/check.h) is one a cut may
 // leave and a checker repairs: clusters that nothing claims, FAT copies
 // that differ, the data file's size or chain out of step, FAT32's count of
 // free clusters out of date.

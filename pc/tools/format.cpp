@@ -1,4 +1,4 @@
-#include "pc/fat/format.h"
+#include "pc/tools/format.h"
 
 #include <algorithm>
 #include <array>

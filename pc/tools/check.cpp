@@ -1,4 +1,4 @@
-#include "pc/fat/check.h"
+#include "pc/tools/check.h"
 
 #include <array>
 #include <memory>
@@ -6,6 +6,7 @@
 #include "pc/fat/directory.h"
 #include "pc/fat/path_walk.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/borrowed_device.h"
 
 namespace pc::fat {
 
@@ -157,8 +158,7 @@ private:
 }  // namespace
 
 std::vector<std::string> check_volume(SectorDevice& device) {
-    IoResult<std::shared_ptr<Volume>> volume =
-        Volume::mount(std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device));
+    IoResult<std::shared_ptr<Volume>> volume = Volume::mount(borrowed_device(device));
     if (!volume)
         return {"cannot mount: " + describe(volume.error())};
     return Checker(**volume).run();

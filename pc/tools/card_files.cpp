@@ -1,4 +1,4 @@
-#include "pc/fat/card_files.h"
+#include "pc/tools/card_files.h"
 
 #include <array>
 #include <cstring>
@@ -8,45 +8,18 @@
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/path_walk.h"
 #include "pc/fat/volume.h"
+#include "pc/tools/borrowed_device.h"
 
 namespace pc::fat {
 
 namespace {
 
-// The caller's device, lent to a drive or a volume for one call.
-std::shared_ptr<SectorDevice> borrowed(SectorDevice& device) {
-    return std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device);
-}
-
-class BorrowedDevice final : public SectorDevice {
-public:
-    explicit BorrowedDevice(SectorDevice& device) : device_(device) {}
-    uint64_t sector_count() const override { return device_.sector_count(); }
-    bool read_only() const override { return device_.read_only(); }
-    SectorStatus read(uint64_t first, std::span<uint8_t> data) override { return device_.read(first, data); }
-    SectorStatus write(uint64_t first, std::span<const uint8_t> data) override { return device_.write(first, data); }
-    SectorStatus flush() override { return device_.flush(); }
-    std::vector<SectorRun> lost_writes() const override { return device_.lost_writes(); }
-    SectorStatus sync() override { return device_.sync(); }
-
-private:
-    SectorDevice& device_;
-};
-
 std::unique_ptr<Drive> drive_on(SectorDevice& device, DosDateTime when) {
-    return make_fat_drive(std::make_unique<BorrowedDevice>(device), [when] { return when; });
+    return make_fat_drive(borrowed_device(device), [when] { return when; });
 }
 
 DirEntry directory_entry(const FcbName& name, uint32_t cluster, DosDateTime when) {
-    DirEntry entry;
-    entry.name = name;
-    entry.attributes = attribute::Directory;
-    entry.set_first_cluster(cluster);
-    stamp(entry, [when] { return when; });
-    entry.create_time = entry.write_time;
-    entry.create_date = entry.write_date;
-    entry.access_date = entry.write_date;
-    return entry;
+    return new_entry(name, attribute::Directory, cluster, [when] { return when; });
 }
 
 FcbName dot_name(int dots) {
@@ -87,30 +60,24 @@ IoStatus add_file(SectorDevice& device, const DosPath& path, std::span<const uin
 }
 
 IoStatus add_directory(SectorDevice& device, const DosPath& path, DosDateTime when) {
-    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed_device(device)));
     Volume& volume = *mounted;
     ParentScan found = TRY(scan_parent(volume, path));
     if (found.scan.match)
         return unexpected(IoError::dos(DosError::AccessDenied));
-    const IoError no_room = IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry);
-    std::optional<EntryPlace> place = found.scan.free_slot;
-    if (!place && found.parent.first_cluster != 0) {
-        place = TRY(grow_directory(volume, found.scan.last_cluster));
-    }
-    if (!place)
-        return unexpected(no_room);
+    const EntryPlace place = TRY(new_entry_place(volume, found.parent, found.scan));
     std::optional<uint32_t> cluster = TRY(volume.allocator().find_free());
     if (!cluster)
-        return unexpected(no_room);
+        return unexpected(IoError::dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry));
     TRY(write_dot_entries(volume, *cluster, found.parent, when));
     TRY(volume.allocator().take(*cluster, 0));
     TRY(volume.flush_metadata());
-    TRY(write_entry(volume, *place, directory_entry(found.name, *cluster, when)));
+    TRY(write_entry(volume, place, directory_entry(found.name, *cluster, when)));
     return volume.flush();
 }
 
 IoResult<std::vector<CardEntry>> list_files(SectorDevice& device, const DosPath& directory) {
-    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed_device(device)));
     Volume& volume = *mounted;
     DirectoryRef where = TRY(find_directory(volume, directory, directory.size()));
     std::vector<FoundEntry> entries = TRY(list_directory(volume, where));
@@ -138,7 +105,7 @@ IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& pa
 }
 
 IoResult<CardSpace> card_space(SectorDevice& device) {
-    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed(device)));
+    std::shared_ptr<Volume> mounted = TRY(Volume::mount(borrowed_device(device)));
     Volume& volume = *mounted;
     const Geometry& g = volume.geometry();
     CardSpace space{g.cluster_bytes(), g.cluster_count, 0};

@@ -1,4 +1,4 @@
-#include "pc/fat/memory_device.h"
+#include "pc/tools/memory_device.h"
 
 #include <algorithm>
 

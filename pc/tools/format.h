@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "pc/fat/card_files.h"
 #include "pc/fat/geometry.h"
-#include "pc/fat/memory_device.h"
 #include "pc/sector_device.h"
+#include "pc/tools/card_files.h"
+#include "pc/tools/memory_device.h"
 
 namespace pc::fat {
 
