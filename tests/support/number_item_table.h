@@ -1,6 +1,7 @@
 #pragma once
 // The console layer's documented number items: a value and the item shown
-// for it. Each case is named after its value ("-2.5" is "Minus2Point5").
+// for it. Each case is named after its value: the item of -2.5 is
+// "OfMinus2Point5".
 
 #include <charconv>
 #include <cstdio>
@@ -19,7 +20,7 @@ struct NumberItemCase {
 inline std::string name_of(const NumberItemCase& c) {
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, c.value);
-    std::string name;
+    std::string name = "of ";
     for (const char* p = text; p != written.ptr; ++p) {
         switch (*p) {
         case '-': name += " minus "; break;
