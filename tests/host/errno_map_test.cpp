@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hardprep/hardprep.h"
 #include "pc/host/directory_drive.h"
