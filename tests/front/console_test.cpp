@@ -10,6 +10,8 @@
 #include "front/failure.h"
 #include "tests/front/test_program.h"
 #include "tests/pc/screen_rows.h"
+#include "tests/support/case_name.h"
+#include "tests/support/concat.h"
 
 namespace {
 
@@ -33,12 +35,18 @@ void fit_rule_sequence(Runtime& run, int width) {
     run.print_text("end");
 }
 
-class Width : public testing::TestWithParam<int> {};
+struct ScreenWidth {
+    int columns;
+};
 
-INSTANTIATE_TEST_SUITE_P(Columns, Width, testing::Values(80, 40));
+std::string name_of(const ScreenWidth& width) { return support::concat(std::to_string(width.columns), " columns"); }
+
+class Width : public testing::TestWithParam<ScreenWidth> {};
+
+INSTANTIATE_TEST_SUITE_P(Columns, Width, testing::Values(ScreenWidth{80}, ScreenWidth{40}), support::CaseName());
 
 TEST_P(Width, DisplayPlacesItemsByTheFitRule) {
-    const int w = GetParam();
+    const int w = GetParam().columns;
     SimPc pc;
     pc.columns = w;
     pc.start_cursor = {1, 0};
@@ -55,7 +63,7 @@ TEST_P(Width, DisplayPlacesItemsByTheFitRule) {
 }
 
 TEST_P(Width, StreamKeepsItemsWholeAndBreaksLinesByTheStreamColumn) {
-    const int w = GetParam();
+    const int w = GetParam().columns;
     SimPc pc;
     pc.columns = w;
     pc.output = Target::File;
@@ -68,7 +76,7 @@ TEST_P(Width, StreamKeepsItemsWholeAndBreaksLinesByTheStreamColumn) {
 }
 
 TEST_P(Width, StreamNumbersFollowOneAnotherAndBreakBeforeColumnW) {
-    const int w = GetParam();
+    const int w = GetParam().columns;
     SimPc pc;
     pc.columns = w;
     pc.output = Target::File;
@@ -102,7 +110,7 @@ TEST(Stream, AShortWriteIsNotAFailure) {
 }
 
 TEST_P(Width, MoveToColumnMovesWithinTheRow) {
-    const int w = GetParam();
+    const int w = GetParam().columns;
     SimPc pc;
     pc.columns = w;
     pc.start_cursor = {2, 0};
@@ -121,6 +129,10 @@ struct BadColumn {
     int width;
     uint16_t column;
 };
+
+std::string name_of(const BadColumn& c) {
+    return support::concat("column ", std::to_string(c.column), " of ", std::to_string(c.width));
+}
 
 class MoveToColumnOutOfRange : public testing::TestWithParam<BadColumn> {};
 
@@ -150,7 +162,8 @@ TEST_P(MoveToColumnOutOfRange, RaisesIllegalFunctionCallAndLeavesTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(Columns, MoveToColumnOutOfRange,
                          testing::Values(BadColumn{80, 0}, BadColumn{80, 81}, BadColumn{40, 41},
-                                         BadColumn{40, 0xFFFF}));
+                                         BadColumn{40, 0xFFFF}),
+                         support::CaseName());
 
 TEST(Display, LineEndOnTheBottomRowScrollsTheTextWindowOnly) {
     SimPc pc;
@@ -168,9 +181,14 @@ TEST(Display, LineEndOnTheBottomRowScrollsTheTextWindowOnly) {
 }
 
 struct Geometry {
+    const char* adapter_name;
     pc::VideoAdapter adapter;
     int rows;
 };
+
+std::string name_of(const Geometry& g) {
+    return support::concat(g.adapter_name, " ", std::to_string(g.rows), " rows");
+}
 
 class StartOnTheLastRow : public testing::TestWithParam<Geometry> {};
 
@@ -191,8 +209,10 @@ TEST_P(StartOnTheLastRow, ScrollsOnceBeforeTheFirstOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, StartOnTheLastRow,
-                         testing::Values(Geometry{pc::VideoAdapter::Vga, 25}, Geometry{pc::VideoAdapter::Ega, 43},
-                                         Geometry{pc::VideoAdapter::Vga, 50}));
+                         testing::Values(Geometry{"VGA", pc::VideoAdapter::Vga, 25},
+                                         Geometry{"EGA", pc::VideoAdapter::Ega, 43},
+                                         Geometry{"VGA", pc::VideoAdapter::Vga, 50}),
+                         support::CaseName());
 
 TEST(Display, WithoutRowInformationTheScreenHasTwentyFiveRows) {
     SimPc pc;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "front/number_item.h"
-#include "tests/reliability/number_reference.h"
+#include "tests/support/number_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size != sizeof(float))
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float value = 0;
     std::memcpy(&value, data, sizeof value);
     const std::string fast = front::number_item(value);
-    const std::string exact = reliability::reference_number_item(value);
+    const std::string exact = support::reference_number_item(value);
     if (fast != exact) {
         std::fprintf(stderr, "%a: \"%s\", the reference \"%s\"\n", static_cast<double>(value), fast.c_str(), exact.c_str());
         std::abort();

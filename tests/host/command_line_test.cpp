@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandTailFromArguments, testing::Values(
 namespace {
 
 struct NamedCase {
+    const char* what;
     const char* tail;
     std::optional<int> drive;  // 0 = A:
 };
@@ -61,9 +62,18 @@ TEST_P(DriveNamedIn, ReadsTheDriveArgumentAsTheProgramsDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DriveNamedIn, testing::Values(
-    NamedCase{" E:", 4}, NamedCase{" e:", 4}, NamedCase{"   Z:XYZ", 25}, NamedCase{" a: more words", 0},
-    NamedCase{"", std::nullopt}, NamedCase{"   ", std::nullopt}, NamedCase{" E", std::nullopt},
-    NamedCase{" EE:", std::nullopt}, NamedCase{" ::", std::nullopt}, NamedCase{" 1:", std::nullopt},
-    NamedCase{" \tE:", std::nullopt}, NamedCase{" \xC9:", std::nullopt}));
+    NamedCase{"upper case", " E:", 4},
+    NamedCase{"lower case", " e:", 4},
+    NamedCase{"spaces before and text after", "   Z:XYZ", 25},
+    NamedCase{"more words after", " a: more words", 0},
+    NamedCase{"empty", "", std::nullopt},
+    NamedCase{"spaces only", "   ", std::nullopt},
+    NamedCase{"no colon", " E", std::nullopt},
+    NamedCase{"two letters", " EE:", std::nullopt},
+    NamedCase{"a colon for the letter", " ::", std::nullopt},
+    NamedCase{"a digit for the letter", " 1:", std::nullopt},
+    NamedCase{"a tab before the letter", " \tE:", std::nullopt},
+    NamedCase{"a high byte for the letter", " \xC9:", std::nullopt}),
+    support::CaseName());
 
 }  // namespace

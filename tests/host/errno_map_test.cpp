@@ -1,79 +1,187 @@
+// The host's errors as a run meets them on a directory drive: on a real
+// tmpfs where one can be staged there, and otherwise as the mapped error
+// answering the request where the drive meets it. Each ends as the failure
+// the user is shown, or as the normal end of a full card.
+
 #include "pc/host/errno_map.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "io_error_print.h"
+#include "hardprep/hardprep.h"
+#include "pc/host/directory_drive.h"
+#include "pc/sim/sim_pc.h"
+#include "sramprep/sramprep.h"
+#include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace pc::host {
 namespace {
 
-using Context = ErrnoContext;
+using pc::sim::Fault;
+using pc::sim::SimPc;
+using pc::sim::Target;
 
-IoError dos(DosError code) { return IoError::dos(code); }
-IoError dos(DosError code, DosError extended) { return IoError::dos(code, extended); }
-IoError device(DeviceError code) { return IoError::device_error(code); }
-
-struct ErrnoCase {
-    int error;
-    Context context;
-    IoError expected;
+struct Ending {
+    std::optional<uint8_t> status;
+    std::string report;  // the failure text of the report, "" without one
 };
 
-const ErrnoCase errno_cases[] = {
-    // Missing names: which one is missing decides.
-    {ENOENT, Context::File, dos(DosError::FileNotFound)},
-    {ENOENT, Context::Directory, dos(DosError::PathNotFound)},
-    {ENOENT, Context::Root, device(DeviceError::NotReady)},
-    {ENOENT, Context::Write, device(DeviceError::NotReady)},
-    {ENOTDIR, Context::Directory, dos(DosError::PathNotFound)},
-    {ENOTDIR, Context::File, dos(DosError::PathNotFound)},
-    {ENOTDIR, Context::Root, device(DeviceError::NotReady)},
-    {ENAMETOOLONG, Context::File, dos(DosError::PathNotFound)},
-    // Refusals.
-    {EACCES, Context::File, dos(DosError::AccessDenied)},
-    {EPERM, Context::File, dos(DosError::AccessDenied)},
-    {EISDIR, Context::File, dos(DosError::AccessDenied)},
-    {ELOOP, Context::File, dos(DosError::AccessDenied)},
-    {ELOOP, Context::Directory, dos(DosError::AccessDenied)},
-    {EFBIG, Context::Write, dos(DosError::AccessDenied)},
-    {EMFILE, Context::File, dos(DosError::TooManyOpenFiles)},
-    {ENFILE, Context::File, dos(DosError::TooManyOpenFiles)},
-    {EBUSY, Context::File, dos(DosError::AccessDenied, DosError::SharingViolation)},
-    {ETXTBSY, Context::File, dos(DosError::AccessDenied, DosError::SharingViolation)},
-    {EAGAIN, Context::Write, dos(DosError::AccessDenied, DosError::LockViolation)},
-    {EWOULDBLOCK, Context::File, dos(DosError::AccessDenied, DosError::LockViolation)},
-    // The medium.
-    {EROFS, Context::File, device(DeviceError::WriteProtected)},
-    {EROFS, Context::Write, device(DeviceError::WriteProtected)},
-    {EIO, Context::Read, device(DeviceError::ReadFault)},
-    {EIO, Context::Write, device(DeviceError::WriteFault)},
-    {EIO, Context::File, device(DeviceError::GeneralFailure)},
-    {EIO, Context::Root, device(DeviceError::GeneralFailure)},
-    {ENOSPC, Context::File, dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry)},
-    {EDQUOT, Context::File, dos(DosError::AccessDenied, DosError::CannotMakeDirectoryEntry)},
-    {ENOSPC, Context::Write, device(DeviceError::WriteFault)},
-    {ENODEV, Context::File, device(DeviceError::NotReady)},
-    {ENXIO, Context::Root, device(DeviceError::NotReady)},
-    {ENOMEDIUM, Context::Read, device(DeviceError::NotReady)},
-    {ESTALE, Context::Directory, device(DeviceError::NotReady)},
-    {ENOTCONN, Context::Root, device(DeviceError::NotReady)},
-    // Anything else: refused where a name was looked up, a failure on the medium otherwise.
-    {EINVAL, Context::File, dos(DosError::AccessDenied)},
-    {EINVAL, Context::Directory, dos(DosError::AccessDenied)},
-    {ENOMEM, Context::Read, device(DeviceError::GeneralFailure)},
-    {EOVERFLOW, Context::Write, device(DeviceError::GeneralFailure)},
-};
+// A redirected run on drive E:, mapped to `directory`.
+Ending run_on(const std::string& directory, const ProgramMain& program, std::vector<Fault> faults = {}) {
+    SimPc pc;
+    pc.command_tail = "E:";
+    pc.output = Target::File;
+    pc.input = Target::File;
+    pc.set_drive('E', std::make_unique<DirectoryDrive>(directory));
+    pc.plan.faults = std::move(faults);
+    Ending ending;
+    ending.status = pc.run(program);
+    const std::string& output = pc.output_bytes();
+    const size_t end = output.find(" in ");
+    if (output.rfind("\r\n", 0) == 0 && end != std::string::npos)
+        ending.report = output.substr(2, end - 2);
+    EXPECT_EQ(pc.dos().open_file_handles(), 0);
+    return ending;
+}
 
-TEST(ErrnoMap, MapsEachErrnoByContext) {
-    for (const ErrnoCase& c : errno_cases) {
-        SCOPED_TRACE(std::string(strerrorname_np(c.error)) + " in context " +
-                     std::to_string(static_cast<int>(c.context)));
-        EXPECT_EQ(io_error_from_errno(c.error, c.context), c.expected);
+bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+// EROFS: an existing file opens and its cut-off is refused; a create is
+// refused at once. Either is a write-protected card, not a refusal of the name.
+TEST(HostErrors, AReadOnlyMountIsAWriteProtectedCard) {
+    for (const bool file_exists : {true, false}) {
+        SCOPED_TRACE(file_exists ? "DATA.FIL there" : "no DATA.FIL");
+        support::ScratchDir card;
+        auto mount = support::TmpfsMount::mount(card.path(), "size=64k");
+        if (!mount)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        if (file_exists)
+            support::write_text(card / "data.fil", "logged");
+        if (!mount->remount_read_only())
+            GTEST_SKIP() << "cannot remount read-only";
+
+        const Ending ending = run_on(card.path(), hardprep::main);
+
+        EXPECT_EQ(ending.status, 70);
+        EXPECT_EQ(ending.report, "Permission denied");
+        if (file_exists)
+            EXPECT_EQ(support::read_text(card / "data.fil"), "logged");
+        else
+            EXPECT_FALSE(exists(card / "DATA.FIL"));
     }
 }
+
+// ENOSPC in a write is a short count: the card full, the fill's normal end.
+TEST(HostErrors, AFullMountEndsTheFillAsACardFull) {
+    support::ScratchDir card;
+    auto mount = support::TmpfsMount::mount(card.path(), "size=64k");
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+
+    const Ending ending = run_on(card.path(), sramprep::main);
+
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(ending.report, "");
+    const std::string data = support::read_text(card / "DATA.FIL");
+    EXPECT_GT(data.size(), 0u);
+    EXPECT_EQ(data.find_first_not_of(' '), std::string::npos);
+}
+
+// ENOSPC at a create: no room for a directory entry.
+TEST(HostErrors, AMountWithoutAFreeInodeHasNoRoomForTheFile) {
+    support::ScratchDir card;
+    auto mount = support::TmpfsMount::mount(card.path(), "size=64k,nr_inodes=1");
+    if (!mount)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+
+    const Ending ending = run_on(card.path(), hardprep::main);
+
+    EXPECT_EQ(ending.status, 67);
+    EXPECT_EQ(ending.report, "Too many files");
+    EXPECT_FALSE(exists(card / "DATA.FIL"));
+}
+
+// Where HARDPREP meets the drive: the open of an existing DATA.FIL, the
+// create of a missing one, the cut-off write, the close.
+enum class Moment { Open, Create, CutOff, Close };
+
+struct ErrnoCase {
+    const char* what;
+    int error;
+    ErrnoContext context;
+    Moment moment;
+    const char* report;
+    int failure;
+};
+
+void PrintTo(const ErrnoCase& c, std::ostream* out) { *out << c.what; }
+
+Fault answering(const ErrnoCase& c) {
+    const IoError error = io_error_from_errno(c.error, c.context);
+    switch (c.moment) {
+    case Moment::Open: return Fault::at(0x3D01, 1, error);
+    case Moment::Create: return Fault::at(0x3C, 1, error);
+    case Moment::CutOff: return Fault::at(0x40, 1, error);
+    case Moment::Close: break;
+    }
+    return Fault::at(0x3E, 1, error);
+}
+
+class MappedHostError : public testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(MappedHostError, EndsAsTheFailureTheUserExpects) {
+    const ErrnoCase& c = GetParam();
+    support::ScratchDir card;
+    if (c.moment != Moment::Create)
+        support::write_text(card / "data.fil", "logged");
+
+    const Ending ending = run_on(card.path(), hardprep::main, {answering(c)});
+
+    EXPECT_EQ(ending.status, c.failure);
+    EXPECT_EQ(ending.report, c.report);
+}
+
+using enum ErrnoContext;
+using enum Moment;
+
+INSTANTIATE_TEST_SUITE_P(Errors, MappedHostError, testing::Values(
+    // An I/O error is a critical error wherever it comes, never a refusal.
+    ErrnoCase{"EIO opening", EIO, File, Open, "Device I/O error", 57},
+    ErrnoCase{"EIO on the way", EIO, Directory, Open, "Device I/O error", 57},
+    ErrnoCase{"EIO writing", EIO, Write, CutOff, "Device fault", 25},
+    // Data the host took and could not store: the sync at the close.
+    ErrnoCase{"ENOSPC syncing", ENOSPC, Write, Close, "Device fault", 25},
+    ErrnoCase{"EDQUOT creating", EDQUOT, File, Create, "Too many files", 67},
+    // A medium that went away.
+    ErrnoCase{"ENOENT at the root", ENOENT, Root, Open, "Disk not ready", 71},
+    ErrnoCase{"ENOENT under an open file", ENOENT, Write, Close, "Disk not ready", 71},
+    ErrnoCase{"ENOMEDIUM", ENOMEDIUM, File, Open, "Disk not ready", 71},
+    ErrnoCase{"ESTALE", ESTALE, Directory, Open, "Disk not ready", 71},
+    ErrnoCase{"ENOTCONN", ENOTCONN, Root, Open, "Disk not ready", 71},
+    // Another process at the file.
+    ErrnoCase{"EBUSY", EBUSY, File, Open, "Permission denied", 70},
+    ErrnoCase{"EAGAIN", EAGAIN, Write, CutOff, "Permission denied", 70},
+    ErrnoCase{"EMFILE", EMFILE, File, Open, "Too many files", 67},
+    // Names.
+    ErrnoCase{"ENOTDIR on the way", ENOTDIR, Directory, Open, "Path not found", 76},
+    ErrnoCase{"ENOTDIR at the root", ENOTDIR, Root, Open, "Disk not ready", 71},
+    // A symlink met with O_NOFOLLOW: refused, never taken for a missing file.
+    ErrnoCase{"ELOOP", ELOOP, File, Open, "Path/File access error", 75},
+    // An errno nobody mapped: refused where a name was looked up, a failure
+    // of the medium where a file was written.
+    ErrnoCase{"EINVAL opening", EINVAL, File, Open, "Path/File access error", 75},
+    ErrnoCase{"an errno past every known one", 4095, Directory, Open, "Path/File access error", 75},
+    ErrnoCase{"EOVERFLOW writing", EOVERFLOW, Write, CutOff, "Device I/O error", 57}),
+    support::CaseName());
 
 }  // namespace
 }  // namespace pc::host

@@ -4,8 +4,10 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "terminal_emulator.h"
+#include "tests/support/case_name.h"
 #include "tests/support/concat.h"
 
 namespace pc::host::test {
@@ -46,15 +48,28 @@ void expect_same_cells(const TextScreen& screen, const TerminalEmulator& termina
 // Whatever the program does to the model, and whenever the frames fall,
 // a terminal that started out showing what the model held ends up showing
 // exactly what the model holds, with the cursor where the model has it.
-class RandomWork : public ::testing::TestWithParam<uint32_t> {};
+struct Seed {
+    uint32_t value;
+};
+
+std::string name_of(const Seed& seed) { return support::concat("seed ", std::to_string(seed.value)); }
+
+std::vector<Seed> seeds(uint32_t count) {
+    std::vector<Seed> all;
+    for (uint32_t value = 1; value <= count; ++value)
+        all.push_back({value});
+    return all;
+}
+
+class RandomWork : public ::testing::TestWithParam<Seed> {};
 
 TEST_P(RandomWork, TerminalMatchesModelAtEveryFlushAndAtTheEnd) {
-    std::mt19937 random(GetParam());
+    std::mt19937 random(GetParam().value);
     const int columns = 20 + static_cast<int>(random() % 61);
     const int rows = 3 + static_cast<int>(random() % 23);
     TextScreen screen(columns, rows);
     TerminalEmulator terminal(columns, rows);
-    fill_both(screen, terminal, static_cast<uint8_t>(GetParam()));
+    fill_both(screen, terminal, static_cast<uint8_t>(GetParam().value));
     FakeClock clock;
     TerminalView view(screen, terminal, clock.function());
     auto pick = [&](int limit) { return static_cast<int>(random() % static_cast<uint32_t>(limit)); };
@@ -111,7 +126,7 @@ TEST_P(RandomWork, TerminalMatchesModelAtEveryFlushAndAtTheEnd) {
     EXPECT_EQ(terminal.rendition(), 0x07);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomWork, ::testing::Range(1u, 41u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomWork, ::testing::ValuesIn(seeds(40)), support::CaseName());
 
 // The console's way at the bottom of the screen: the model starts blank,
 // the terminal shows the shell's lines; the window (all rows but the last)

@@ -18,6 +18,7 @@
 #include "tests/programs/spine_report_address.h"
 #include "tests/programs/usage_screens.h"
 #include "tests/support/case_name.h"
+#include "tests/support/concat.h"
 
 namespace {
 
@@ -205,6 +206,16 @@ void PrintTo(const VersionCase& c, std::ostream* os) {
     *os << "DOS " << int(c.version.major) << "." << int(c.version.minor);
 }
 
+// "DOS 2_00 with NO87": the minor version in two digits, as DOS counts it.
+std::string name_of(const VersionCase& c) {
+    char version[16];
+    std::snprintf(version, sizeof version, "DOS %d_%02d", int(c.version.major), int(c.version.minor));
+    std::string name = version;
+    for (const std::string& variable : c.environment)
+        name += support::concat(" with ", variable.substr(0, variable.find('=')));
+    return name;
+}
+
 class DosVersion : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(DosVersion, DecidesWhetherTheProgramRuns) {
@@ -226,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, DosVersion, testing::Values(
     VersionCase{{2, 9}, {}, requires_dos, 1},
     VersionCase{{2, 10}, {}, usage_bytes(hardprep_program), usage_screens::exit_status},
     VersionCase{{3, 30}, {}, usage_bytes(hardprep_program), usage_screens::exit_status},
-    VersionCase{{6, 22}, {}, usage_bytes(hardprep_program), usage_screens::exit_status}));
+    VersionCase{{6, 22}, {}, usage_bytes(hardprep_program), usage_screens::exit_status}),
+    support::CaseName());
 
 TEST(OldDos, TwoZeroLeavesTheCursorAfterTheTextAndTakesNothingOver) {
     SimPc pc;

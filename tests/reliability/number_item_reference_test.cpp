@@ -1,36 +1,37 @@
-// The console layer's number item against the slow exact reference: the
-// documented table, every counter value the fill can show near its
-// turning points, and a stride through all 2^32 bit patterns.
+// The exact reference of the number item, and the console layer's fast form
+// against it: every counter value the fill shows near its turning points,
+// and a stride through all 2^32 bit patterns.
+
+#include "tests/support/number_reference.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
+#include <limits>
 
 #include "front/number_item.h"
-#include "tests/reliability/number_reference.h"
+#include "tests/support/number_item_table.h"
 
-namespace reliability {
 namespace {
 
-float from_bits(uint32_t bits) {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+using support::Decimal;
+using support::reference_number_item;
+
+TEST(NumberItemReference, MatchesTheDocumentedTable) {
+    for (const support::NumberItemCase& c : support::documented_number_items)
+        EXPECT_EQ(reference_number_item(c.value), c.item) << testing::PrintToString(c);
 }
 
-TEST(NumberItemReference, MatchesTheTableOfTheRules) {
-    const std::pair<float, const char*> table[] = {
-        {0.0f, " 0 "},           {1.0f, " 1 "},           {9.0f, " 9 "},
-        {10.0f, " 10 "},         {512.0f, " 512 "},       {65535.0f, " 65535 "},
-        {1000000.0f, " 1000000 "}, {9999999.0f, " 9999999 "}, {10000000.0f, " 1E+07 "},
-        {12345678.0f, " 1.234568E+07 "}, {16777215.0f, " 1.677722E+07 "}, {16777216.0f, " 1.677722E+07 "},
-        {-2.5f, "-2.5 "},        {0.1f, " .1 "},          {0.0012f, " .0012 "},
-        {0.0000001f, " .0000001 "}, {0.00000001f, " 1E-08 "}, {0.001234567f, " 1.234567E-03 "},
-    };
-    for (const auto& [value, item] : table) {
-        EXPECT_EQ(reference_number_item(value), item) << value;
-        EXPECT_EQ(front::number_item(value), item) << value;
-    }
+TEST(NumberItemReference, ExpansionIsExact) {
+    EXPECT_EQ(support::exact_decimal(16777215.0f), (Decimal{"16777215", 0}));
+    EXPECT_EQ(support::exact_decimal(0.1f), (Decimal{"100000001490116119384765625", -27}));
+    const Decimal smallest = support::exact_decimal(std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(smallest.digits.substr(0, 10), "1401298464");
+    EXPECT_EQ(smallest.digits.size(), 105u);
+    EXPECT_EQ(smallest.exponent, -149);
+    EXPECT_EQ(support::rounded_to_seven(Decimal{"99999995", 0}), (Decimal{"1", 8}));
+    EXPECT_EQ(support::rounded_to_seven(Decimal{"12345675", -7}), (Decimal{"1234568", -6}));
 }
 
 TEST(NumberItemReference, AgreesOnTheCountersOfTheFill) {
@@ -44,12 +45,14 @@ TEST(NumberItemReference, AgreesOnTheCountersOfTheFill) {
     }
 }
 
+// A prime stride, so that every exponent and digit pattern comes up,
+// negative values, infinities and NaNs among them.
 TEST(NumberItemReference, AgreesOnAStrideThroughEveryBitPattern) {
-    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
-        const float value = from_bits(static_cast<uint32_t>(bits));
+    constexpr uint64_t stride = 16411;
+    for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += stride) {
+        const auto value = std::bit_cast<float>(static_cast<uint32_t>(bits));
         ASSERT_EQ(front::number_item(value), reference_number_item(value)) << "bits " << std::hex << bits;
     }
 }
 
 }  // namespace
-}  // namespace reliability
