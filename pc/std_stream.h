@@ -38,4 +38,11 @@ public:
     virtual IoResult<uint32_t> write(std::span<const uint8_t> data) = 0;
 };
 
+// DOS's NUL device: it takes every byte and passes none on.
+class NulDevice final : public StdStream {
+public:
+    uint16_t device_info() const override { return device_info::nul; }
+    IoResult<uint32_t> write(std::span<const uint8_t> data) override { return static_cast<uint32_t>(data.size()); }
+};
+
 }  // namespace pc

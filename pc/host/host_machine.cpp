@@ -14,7 +14,6 @@
 #include "pc/host/break_keys.h"
 #include "pc/host/command_line.h"
 #include "pc/host/coarse_clock.h"
-#include "pc/host/console_device.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"

@@ -20,13 +20,6 @@ private:
     uint16_t info_;
 };
 
-// DOS's NUL device: it takes every byte and passes none on.
-class NulDevice final : public StdStream {
-public:
-    uint16_t device_info() const override { return device_info::nul; }
-    IoResult<uint32_t> write(std::span<const uint8_t> data) override { return static_cast<uint32_t>(data.size()); }
-};
-
 // The device information word that DOS would give for what `fd` is.
 uint16_t device_info_of(int fd, bool terminal_is_console);
 
