@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "pc/fat/geometry.h"
+#include "pc/fat/partition_table.h"
 #include "pc/host/card_lock.h"
 #include "pc/host/directory_drive.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
-#include "pc/host/mbr_partition.h"
 #include "pc/host/mount_point.h"
 #include "pc/host/owned_fd.h"
 #include "pc/host/permission_notice.h"
@@ -116,7 +116,7 @@ PartitionStart find_partition(const std::string& path, uint64_t table_offset, in
         return {0, 0, errno, false};
     if (static_cast<size_t>(n) < sector.size())
         return {};
-    const std::optional<fat::PartitionExtent> partition = mbr_partition(sector, number);
+    const std::optional<fat::PartitionExtent> partition = fat::primary_partition(sector, number);
     if (!partition)
         return {};
     return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, 0, true};
