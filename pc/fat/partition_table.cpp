@@ -8,11 +8,11 @@ namespace pc::fat {
 
 namespace {
 
-constexpr int primary_partitions = 4;
+constexpr uint64_t primary_partitions = 4;
 
 }  // namespace
 
-std::optional<PartitionExtent> primary_partition(std::span<const uint8_t> sector, int number) {
+std::optional<PartitionExtent> primary_partition(std::span<const uint8_t> sector, uint64_t number) {
     if (number < 1 || number > primary_partitions || sector.size() < sizeof(MasterBootRecord))
         return std::nullopt;
     MasterBootRecord mbr;
@@ -27,7 +27,7 @@ std::optional<PartitionExtent> primary_partition(std::span<const uint8_t> sector
 
 std::vector<PartitionExtent> listed_partitions(std::span<const uint8_t> sector) {
     std::vector<PartitionExtent> partitions;
-    for (int number = 1; number <= primary_partitions; ++number) {
+    for (uint64_t number = 1; number <= primary_partitions; ++number) {
         if (const std::optional<PartitionExtent> partition = primary_partition(sector, number))
             partitions.push_back(*partition);
     }

@@ -20,7 +20,7 @@ struct PartitionExtent {
 // MBR `sector` lies, as an mtools "partition=" names it; nothing without
 // the 55h AAh signature, for an empty entry (type 0, no sectors or starting
 // at sector 0) or for a number out of range.
-std::optional<PartitionExtent> primary_partition(std::span<const uint8_t> sector, int number);
+std::optional<PartitionExtent> primary_partition(std::span<const uint8_t> sector, uint64_t number);
 
 // The partitions that the MBR `sector` lists, in table order, whatever
 // their type IDs (a FAT volume is found by its boot sector, as mtools finds

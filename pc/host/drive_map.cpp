@@ -21,7 +21,7 @@ NoticeSink later_notices(int drive, const DriveMapOptions& options) {
 }
 
 void place_dosdrive(DriveMap& map, int drive, const MediumLocation& location, const DriveMapOptions& options) {
-    MediumDrive opened = open_medium_drive(location, options.clock, later_notices(drive, options));
+    MediumDrive opened = open_medium_drive(location, Mapping::Dosdrive, options.clock, later_notices(drive, options));
     map.drives[drive] = std::move(opened.drive);
     for (const std::string& notice : opened.notices)
         map.notices.push_back({drive, drive_prefix(drive) + notice});

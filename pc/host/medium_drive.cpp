@@ -106,7 +106,7 @@ MediumDrive no_fat_volume_there(const MediumLocation& location) {
                        location.path + " holds no FAT volume " + where);
 }
 
-PartitionStart find_partition(const std::string& path, uint64_t table_offset, int number) {
+PartitionStart find_partition(const std::string& path, uint64_t table_offset, uint64_t number) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return {0, 0, errno, false};
@@ -122,7 +122,7 @@ PartitionStart find_partition(const std::string& path, uint64_t table_offset, in
     return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, 0, true};
 }
 
-MediumDrive image_drive(const MediumLocation& location, bool block_device, const DosClock& clock,
+MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool block_device, const DosClock& clock,
                         const NoticeSink& later) {
     uint64_t offset = location.offset;
     uint64_t bytes = whole_image;
@@ -146,7 +146,7 @@ MediumDrive image_drive(const MediumLocation& location, bool block_device, const
             return in_use_by_another_run(location.path);
         return cannot_open(location.path, opening.error);
     }
-    if (location.as_mtools && !fat_boot_sector_first(*opening.device))
+    if (mapping == Mapping::Mtools && !fat_boot_sector_first(*opening.device))
         return no_fat_volume_there(location);
     MediumDrive made;
     if (opening.device->read_only())
@@ -159,17 +159,18 @@ MediumDrive image_drive(const MediumLocation& location, bool block_device, const
 
 }  // namespace
 
-MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock, const NoticeSink& later) {
+MediumDrive open_medium_drive(const MediumLocation& location, Mapping mapping, const DosClock& clock,
+                              const NoticeSink& later) {
     if (location.path.size() >= PATH_MAX)
         return path_too_long(location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
         return cannot_open(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return location.as_mtools ? directory_for_mtools(location.path) : directory_drive(location.path, later);
+        return mapping == Mapping::Mtools ? directory_for_mtools(location.path) : directory_drive(location.path, later);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
-        return image_drive(location, S_ISBLK(status.st_mode), clock, later);
-    return unavailable(IoError::device_error(DeviceError::UnknownMedia), !location.as_mtools,
+        return image_drive(location, mapping, S_ISBLK(status.st_mode), clock, later);
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), mapping == Mapping::Dosdrive,
                        location.path + " is not a directory, an image file or a block device");
 }
 

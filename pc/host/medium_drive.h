@@ -36,9 +36,10 @@ struct MediumDrive {
 //   another process holds (card_lock.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
-// A location `as_mtools` has no card unless it holds a FAT volume where it
-// says, and a directory is none.
+// A location of an mtools mapping has no card unless it holds a FAT volume
+// where it says, and a directory is none.
 // `later` hears the notices of what the run meets on the card (watched_drive.h).
-MediumDrive open_medium_drive(const MediumLocation& location, const DosClock& clock, const NoticeSink& later = {});
+MediumDrive open_medium_drive(const MediumLocation& location, Mapping mapping, const DosClock& clock,
+                              const NoticeSink& later = {});
 
 }  // namespace pc::host

@@ -30,8 +30,8 @@ MtoolsDriveOpening open_mtools_drive(const std::vector<MtoolsEntry>& description
     std::optional<MediumDrive> last;
     for (const MtoolsEntry& entry : descriptions) {
         const MtoolsDescription& description = entry.description;
-        if (description.partition > 4) {
-            notices.push_back(place_of(entry) + ": partition=" + std::to_string(description.partition) +
+        if (description.medium.partition > 4) {
+            notices.push_back(place_of(entry) + ": partition=" + std::to_string(description.medium.partition) +
                               " is no primary partition (1 to 4); mtools passes the description over, and so "
                               "does this program");
             continue;
@@ -40,13 +40,14 @@ MtoolsDriveOpening open_mtools_drive(const std::vector<MtoolsEntry>& description
             notices.push_back(place_of(entry) + ": " + description.unusable);
             return cannot_use(std::move(notices));
         }
-        const MtoolsFileName name = expand_mtools_file_name(description.file, environment);
+        const MtoolsFileName name = expand_mtools_file_name(description.medium.path, environment);
         if (!name.unusable.empty()) {
-            notices.push_back(place_of(entry) + ": file=\"" + description.file + "\": " + name.unusable);
+            notices.push_back(place_of(entry) + ": file=\"" + description.medium.path + "\": " + name.unusable);
             return cannot_use(std::move(notices));
         }
-        const MediumLocation location{name.path, description.offset, static_cast<int>(description.partition), true};
-        MediumDrive opened = open_medium_drive(location, clock, later);
+        MediumLocation location = description.medium;
+        location.path = name.path;
+        MediumDrive opened = open_medium_drive(location, Mapping::Mtools, clock, later);
         if (opened.present) {
             notices.insert(notices.end(), opened.notices.begin(), opened.notices.end());
             return {std::move(opened.drive), std::move(notices)};
