@@ -33,7 +33,7 @@ namespace pc::host {
 
 class DirectoryDrive final : public Drive {
 public:
-    // `lock`: a descriptor that holds the card's lock (card_lock.h), kept as
+    // `lock`: a descriptor that holds the card's lock (card_file.h), kept as
     // long as the drive.
     explicit DirectoryDrive(std::string root, OwnedFd lock = {});
 

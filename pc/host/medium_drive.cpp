@@ -12,7 +12,7 @@
 
 #include "pc/fat/geometry.h"
 #include "pc/fat/partition_table.h"
-#include "pc/host/card_lock.h"
+#include "pc/host/card_file.h"
 #include "pc/host/directory_drive.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"

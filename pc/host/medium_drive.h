@@ -33,7 +33,7 @@ struct MediumDrive {
 // - a path that is missing or cannot be opened: no card, "not ready";
 //   one that this user lacks the permission to open: write-protected;
 // - a block device that the host holds (mounted), or a card whose lock
-//   another process holds (card_lock.h): a sharing violation;
+//   another process holds (card_file.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
 // A location of an mtools mapping has no card unless it holds a FAT volume

@@ -1,4 +1,6 @@
 #pragma once
+// A card's image file or block device on POSIX: opened as open_image()
+// says (pc/host/image_device.h), read and written with pread and pwrite.
 // One run per card at a time: the run takes an exclusive lock (flock) on
 // the card's image file, device node or mounted directory and holds it to
 // its end. A card whose lock another process holds is in use.
