@@ -3,11 +3,9 @@
 #include <poll.h>
 #include <pthread.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <iterator>
-#include <stdexcept>
 
 namespace pc::host {
 
@@ -15,12 +13,8 @@ namespace {
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP};
 
-using Step = EndingAction::Step;
-static_assert(std::atomic<Step>::is_always_lock_free, "the handler reads the actions");
-
 // What the handler reaches: plain words and lock-free atomics only.
 volatile sig_atomic_t received = 0;
-std::array<std::atomic<Step>, 4> actions{};
 
 struct sigaction previous[std::size(ending_signals)]{};
 bool installed[std::size(ending_signals)]{};
@@ -37,12 +31,25 @@ void on_ending_signal(int signal) {
     const int saved_errno = errno;
     if (received == 0)
         received = signal;
-    for (const std::atomic<Step>& action : actions) {
-        if (const Step step = action.load())
-            step();
-    }
+    run_ending_actions();
     errno = saved_errno;
 }
+
+// Keeps the ending signals from their handler for the object's lifetime:
+// one that comes meanwhile is handled when the object goes.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        const sigset_t held = ending_set();
+        pthread_sigmask(SIG_BLOCK, &held, &saved_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t saved_{};
+};
 
 void restore_dispositions() {
     for (size_t i = 0; i < std::size(ending_signals); ++i) {
@@ -91,26 +98,6 @@ void EndingSignals::end_by_received_signal() {
 }
 
 int ending_signal() { return received; }
-
-EndingAction::EndingAction(Step step) {
-    for (size_t i = 0; i < actions.size(); ++i) {
-        Step empty = nullptr;
-        if (actions[i].compare_exchange_strong(empty, step)) {
-            slot_ = static_cast<int>(i);
-            return;
-        }
-    }
-    throw std::length_error("no room for another ending action");
-}
-
-EndingAction::~EndingAction() { actions[static_cast<size_t>(slot_)].store(nullptr); }
-
-EndingSignalsHeld::EndingSignalsHeld() {
-    const sigset_t held = ending_set();
-    pthread_sigmask(SIG_BLOCK, &held, &saved_);
-}
-
-EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 bool wait_for_input_unless_ending(int fd) {
     // Held between the look at the record and the wait, which lets them in

@@ -2,16 +2,14 @@
 // SIGTERM and SIGHUP (kill, a closed terminal window or ssh connection) end
 // a run cleanly. For the length of a run one handler serves both; a signal
 // that is ignored when the run starts stays ignored. The handler records the
-// signal and runs the ending actions that parts of the run have registered:
-// quick async-signal-safe steps that set the outside world right at once
-// (the terminal's modes, the text waiting for a file). Nothing else happens
-// in it. The run's own flow sees ending_signal() and winds down: the kernel
+// signal and runs the ending actions (ending_actions.h), and nothing else.
+// The run's own flow sees ending_signal() and winds down: the kernel
 // answers the data file's writes as a full card would, so that a fill
 // closes its file through its own "Disk full" end, and a key prompt stops
 // waiting. Once the run is over and everything is put back, the host ends
 // the process by that same signal, so that the shell sees it.
 
-#include <csignal>
+#include "pc/host/ending_actions.h"
 
 namespace pc::host {
 
@@ -30,34 +28,6 @@ public:
 
 // The ending signal received in this run; 0 while none has come.
 int ending_signal();
-
-// A step that the handler runs when an ending signal comes, for as long as
-// the object lives. It must be async-signal-safe and must leave the run's
-// own flow able to go on.
-class EndingAction {
-public:
-    using Step = void (*)();
-    explicit EndingAction(Step step);
-    ~EndingAction();
-    EndingAction(const EndingAction&) = delete;
-    EndingAction& operator=(const EndingAction&) = delete;
-
-private:
-    int slot_ = -1;
-};
-
-// Keeps the ending signals from their handler for the object's lifetime:
-// one that comes meanwhile is handled when the object goes.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld();
-    ~EndingSignalsHeld();
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t saved_{};
-};
 
 // Waits until `fd` has something to read (a byte, its end, an error);
 // false when an ending signal comes first or has come already.

@@ -1,5 +1,6 @@
 #include "pc/host/host_streams.h"
 
+#include "pc/host/buffered_file_stream.h"
 #include "pc/host/write_fully.h"
 
 #include <cerrno>
@@ -15,6 +16,9 @@ IoResult<uint32_t> FdStream::write(std::span<const uint8_t> data) {
         return static_cast<uint32_t>(data.size());
     return static_cast<uint32_t>(done);
 }
+
+BufferedFileStream::BufferedFileStream(int fd, uint16_t info, Clock clock)
+    : BufferedFileStream(std::make_unique<FdStream>(fd, info), std::move(clock)) {}
 
 uint16_t device_info_of(int fd, bool terminal_is_console) {
     if (isatty(fd))
