@@ -137,8 +137,10 @@ int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
     // The console on a terminal shows the program's own lines only: notices
     // that would land there wait until the terminal has been given back.
     const bool console_on_terminal = terminal && isatty(1);
+    FdStream standard_error(2, device_info_of(2, false));
     NoticeBoard notices(console_on_terminal && isatty(2) ? NoticeBoard::Timing::AfterTheRun
-                                                         : NoticeBoard::Timing::AsTheyArise);
+                                                         : NoticeBoard::Timing::AsTheyArise,
+                        standard_error);
 
     DosSetup setup;
     setup.environment = environment_strings();

@@ -1,7 +1,6 @@
 #include "pc/host/notice_board.h"
 
 #include "pc/host/notice_text.h"
-#include "pc/host/write_fully.h"
 
 namespace pc::host {
 
@@ -20,9 +19,9 @@ void NoticeBoard::run_ended() {
 }
 
 // A standard error that fails loses the notice, and nothing else.
-void NoticeBoard::print(const std::string& text) const {
+void NoticeBoard::print(const std::string& text) {
     const std::string line = printable(text) + "\n";
-    (void)write_fully(fd_, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    (void)standard_error_.write(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
 }
 
 }  // namespace pc::host

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "pc/std_stream.h"
+
 namespace pc::host {
 
 class NoticeBoard {
 public:
     enum class Timing { AsTheyArise, AfterTheRun };
 
-    explicit NoticeBoard(Timing timing, int fd = 2) : timing_(timing), fd_(fd) {}
+    NoticeBoard(Timing timing, StdStream& standard_error) : timing_(timing), standard_error_(standard_error) {}
     NoticeBoard(const NoticeBoard&) = delete;
     NoticeBoard& operator=(const NoticeBoard&) = delete;
 
@@ -24,10 +26,10 @@ public:
     void run_ended();
 
 private:
-    void print(const std::string& text) const;
+    void print(const std::string& text);
 
     Timing timing_;
-    int fd_;
+    StdStream& standard_error_;
     std::vector<std::string> held_;
 };
 
