@@ -1,6 +1,8 @@
 #include "pc/host/medium_drive.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -25,6 +27,35 @@ namespace pc::host {
 
 namespace {
 
+std::string user_name() {
+    const struct passwd* user = getpwuid(geteuid());
+    return user ? user->pw_name : "uid " + std::to_string(geteuid());
+}
+
+std::optional<std::string> group_that_may_use(const struct stat& status) {
+    if (status.st_gid == 0 || (status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return std::nullopt;
+    const struct group* group = getgrgid(status.st_gid);
+    if (!group)
+        return std::nullopt;
+    return std::string(group->gr_name);
+}
+
+// EPERM here is an immutable file, which no user may write.
+bool user_may_not_write(const std::string& path) {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+CardPermission card_permission(const std::string& path) {
+    CardPermission permission{user_name(), std::nullopt, false, user_may_not_write(path)};
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+        permission.group = group_that_may_use(status);
+        permission.no_write_bit = (status.st_mode & 0222) == 0;
+    }
+    return permission;
+}
+
 MediumDrive unavailable(IoError answer, bool present, std::string notice) {
     return {std::make_unique<UnavailableDrive>(answer), present, {std::move(notice)}};
 }
@@ -33,7 +64,7 @@ MediumDrive unavailable(IoError answer, bool present, std::string notice) {
 // but it is there: DOS hears a write-protected card ("Permission denied").
 MediumDrive cannot_open(const std::string& path, int error) {
     if (lacks_permission(error))
-        return unavailable(IoError::device_error(DeviceError::WriteProtected), false, no_permission_notice(path));
+        return unavailable(IoError::device_error(DeviceError::WriteProtected), false, no_permission_notice(path, card_permission(path)));
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + ": " + std::strerror(error) + " (no card in the drive)");
 }
@@ -74,7 +105,7 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     MediumDrive made;
     made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd)), std::move(watched), later);
     if (read_only)
-        made.notices.push_back(read_only_notice(path));
+        made.notices.push_back(read_only_notice(path, card_permission(path)));
     return made;
 }
 
@@ -150,7 +181,7 @@ MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool bl
         return no_fat_volume_there(location);
     MediumDrive made;
     if (opening.device->read_only())
-        made.notices.push_back(read_only_notice(location.path));
+        made.notices.push_back(read_only_notice(location.path, card_permission(location.path)));
     FatCardDrive card = fat_card_drive(std::move(opening.device), {location.path, offset, 0, block_device}, clock, later);
     made.drive = std::move(card.drive);
     made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());
