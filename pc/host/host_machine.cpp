@@ -13,8 +13,8 @@
 
 #include "pc/host/break_keys.h"
 #include "pc/host/command_line.h"
-#include "pc/host/coarse_clock.h"
-#include "pc/host/drive_map.h"
+#include "pc/host/host_clock.h"
+#include "pc/host/posix_drive_map.h"
 #include "pc/host/ending_signals.h"
 #include "pc/host/host_streams.h"
 #include "pc/host/notice_board.h"

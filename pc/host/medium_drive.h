@@ -2,26 +2,10 @@
 // The drive for one medium location: a directory drive, a FAT drive on an
 // image file or block device, or an unavailable drive that tells why.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "pc/dos_clock.h"
-#include "pc/drive.h"
-#include "pc/host/medium_location.h"
-#include "pc/host/watched_drive.h"
+#include "pc/host/host_media.h"
 
 namespace pc::host {
-
-struct MediumDrive {
-    std::unique_ptr<Drive> drive;  // never empty
-    // false: no card here (the path is missing or cannot be opened), or for
-    // an mtools description nothing that mtools would read as a drive (no
-    // FAT volume where it says, no such partition, a directory): mtools
-    // then tries the drive's next description.
-    bool present = true;
-    std::vector<std::string> notices;  // what the user should know, such as "... is read-only"
-};
 
 // - a directory: a directory drive (offset and partition do not apply) when
 //   it is the root of a mounted file system other than the system's; any

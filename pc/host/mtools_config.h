@@ -67,6 +67,18 @@ struct MtoolsEntry {
 // For each letter, its descriptions in the order mtools tries them.
 using MtoolsDrives = std::array<std::vector<MtoolsEntry>, drive_count>;
 
+// What a host's mtools files describe, read in mtools' order.
+struct MtoolsConfiguration {
+    MtoolsDrives drives;
+    std::vector<std::string> notices;  // files passed over, the line mtools refuses
+};
+
+// The file name of a description, as mtools makes it.
+struct MtoolsFileName {
+    std::string path;
+    std::string unusable;  // why the name cannot be expanded here; empty when `path` holds it
+};
+
 // Adds one file's sections to what the files before it described. A
 // "drive" or "clear_drive" section removes the letter's descriptions from
 // other files, never those of its own file.

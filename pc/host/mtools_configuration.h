@@ -14,11 +14,6 @@
 
 namespace pc::host {
 
-struct MtoolsConfiguration {
-    MtoolsDrives drives;
-    std::vector<std::string> notices;  // files passed over, the line mtools refuses
-};
-
 // `system_directory` ("/etc") holds the system's files; the user's home
 // comes from home_directory().
 MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,

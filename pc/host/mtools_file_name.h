@@ -10,12 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pc::host {
+#include "pc/host/mtools_config.h"
 
-struct MtoolsFileName {
-    std::string path;
-    std::string unusable;  // why the name cannot be expanded here; empty when `path` holds it
-};
+namespace pc::host {
 
 // `environment`: "NAME=value" strings, for the variables and HOME.
 MtoolsFileName expand_mtools_file_name(std::string_view written, const std::vector<std::string>& environment);

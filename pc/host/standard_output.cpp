@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pc/host/coarse_clock.h"
+#include "pc/host/host_clock.h"
 
 namespace pc::host {
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "io_error_print.h"
-#include "pc/host/drive_map.h"
+#include "pc/host/posix_drive_map.h"
 #include "pc/host/owned_fd.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"

@@ -1,8 +1,16 @@
-#include "pc/host/coarse_clock.h"
+#include "pc/host/host_clock.h"
 
 #include <time.h>
 
 namespace pc::host {
+
+DosDateTime host_local_time() {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return dos_date_time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                         local.tm_sec);
+}
 
 std::chrono::steady_clock::time_point coarse_now() {
     timespec now{};
