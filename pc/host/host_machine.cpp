@@ -24,7 +24,6 @@
 #include "pc/host/terminal.h"
 #include "pc/host/terminal_keyboard.h"
 #include "pc/host/terminal_session.h"
-#include "pc/host/terminal_sink.h"
 #include "pc/host/terminal_view.h"
 #include "pc/host/unmapped_drive_notice.h"
 

@@ -13,10 +13,6 @@ struct ScreenGeometry {
     bool operator==(const ScreenGeometry&) const = default;
 };
 
-// The window size of the terminal behind `fd`; none when `fd` is not a
-// terminal or the terminal reports no size.
-std::optional<ScreenGeometry> terminal_size(int fd);
-
 // The first size that is known, in the order given, brought into what the
 // BIOS can report (1 to 255 columns, 2 to 256 rows: the text window needs
 // a row above the last); 80 x 25 when none is known.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace pc::host {
@@ -114,6 +115,13 @@ termios key_modes(termios modes) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+std::optional<ScreenGeometry> terminal_size(int fd) {
+    struct winsize size {};
+    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return std::nullopt;
+    return ScreenGeometry{size.ws_col, size.ws_row};
 }
 
 bool write_all(int fd, std::string_view bytes) {

@@ -1,6 +1,6 @@
 #pragma once
-// The terminal the program runs in: its size, its modes, and the
-// cursor-position query.
+// The terminal the program runs in: its size, its modes, the
+// cursor-position query, and the frames of the screen view.
 
 #include <chrono>
 #include <optional>
@@ -10,8 +10,13 @@
 #include "pc/host/cursor_report.h"
 #include "pc/host/owned_fd.h"
 #include "pc/host/screen_geometry.h"
+#include "pc/host/terminal_view.h"
 
 namespace pc::host {
+
+// The window size of the terminal behind `fd`; none when `fd` is not a
+// terminal or the terminal reports no size.
+std::optional<ScreenGeometry> terminal_size(int fd);
 
 class Terminal {
 public:
@@ -50,5 +55,16 @@ termios key_modes(termios modes);
 
 // Writes all of `bytes` to `fd`; false when the descriptor fails.
 bool write_all(int fd, std::string_view bytes);
+
+// The screen view's frames to the terminal behind a file descriptor.
+class FdTerminalSink final : public TerminalSink {
+public:
+    explicit FdTerminalSink(int fd) : fd_(fd) {}
+    // A terminal that has gone away takes no more frames; the run goes on.
+    void write(std::string_view frame) override { (void)write_all(fd_, frame); }
+
+private:
+    int fd_;
+};
 
 }  // namespace pc::host
