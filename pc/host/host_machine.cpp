@@ -7,17 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 #include <unistd.h>
 
 #include "pc/host/break_keys.h"
-#include "pc/host/command_line.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/posix_drive_map.h"
 #include "pc/host/ending_signals.h"
+#include "pc/host/host_clock.h"
+#include "pc/host/host_run.h"
 #include "pc/host/host_streams.h"
 #include "pc/host/notice_board.h"
+#include "pc/host/posix_drive_map.h"
 #include "pc/host/screen_geometry.h"
 #include "pc/host/standard_handles.h"
 #include "pc/host/standard_output.h"
@@ -25,7 +24,6 @@
 #include "pc/host/terminal_keyboard.h"
 #include "pc/host/terminal_session.h"
 #include "pc/host/terminal_view.h"
-#include "pc/host/unmapped_drive_notice.h"
 
 extern char** environ;
 
@@ -38,20 +36,6 @@ constexpr std::chrono::milliseconds cursor_answer_timeout{200};
 // The programs' "Device I/O error": what a run ends with, before it opens
 // anything, when a closed standard handle cannot be put on /dev/null.
 constexpr int device_io_error = 57;
-
-// The key prompt's busy pause: long enough that a key already on its way
-// is discarded, short enough not to be noticed.
-class HostCpu final : public Cpu {
-public:
-    explicit HostCpu(std::function<void()> before_pause) : before_pause_(std::move(before_pause)) {}
-    void count_down(uint32_t) override {
-        before_pause_();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-
-private:
-    std::function<void()> before_pause_;
-};
 
 // The command's name, for the manual page that a notice points to.
 std::string program_name(int argc, char** argv) {
@@ -67,12 +51,7 @@ std::array<std::unique_ptr<Drive>, drive_count> drives_for(const std::vector<std
                                                   const std::string& program, NoticeBoard& notices) {
     DriveMapOptions options;
     options.later = [&notices](const DriveNotice& notice) { notices.post(notice.text); };
-    DriveMap map = build_drive_map(environment, drive, options);
-    for (const DriveNotice& notice : map.notices)
-        notices.post(notice.text);
-    if (!map.drives[drive])
-        notices.post(unmapped_drive_notice(environment, drive, program));
-    return std::move(map.drives);
+    return drives_of_run(build_drive_map(environment, drive, options), drive, environment, program, notices);
 }
 
 std::vector<std::string> environment_strings() {
@@ -112,16 +91,6 @@ struct Display {
     FdTerminalSink sink;
     std::optional<TerminalView> view;
 };
-
-// The end of the run: whatever a drive still holds back (after a close
-// that failed) is made durable too; the closes of a good run synced all.
-// The program's failures are over, so nobody is left to hear of one here.
-void sync_drives(const Dos& dos) {
-    for (int index = 0; index < drive_count; ++index) {
-        if (Drive* drive = dos.drive(index))
-            (void)drive->flush();
-    }
-}
 
 // The run from start-up to the end, with everything put back at its return.
 int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
