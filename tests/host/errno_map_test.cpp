@@ -1,4 +1,4 @@
-#include "pc/host/errno_map.h"
+#include "pc/posix/errno_map.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/host/ending_signals.h"
-#include "pc/host/owned_fd.h"
-#include "pc/host/standard_output.h"
+#include "pc/posix/ending_signals.h"
+#include "pc/posix/owned_fd.h"
+#include "pc/posix/standard_output.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"

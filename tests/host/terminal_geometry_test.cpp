@@ -6,7 +6,7 @@
 
 #include "pc/host/cursor_report.h"
 #include "pc/host/screen_geometry.h"
-#include "pc/host/terminal.h"
+#include "pc/posix/terminal.h"
 
 namespace pc::host {
 namespace {

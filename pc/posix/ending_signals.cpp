@@ -1,4 +1,4 @@
-#include "pc/host/ending_signals.h"
+#include "pc/posix/ending_signals.h"
 
 #include <poll.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "pc/host/directory_drive.h"
+#include "pc/posix/directory_drive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "pc/host/directory_entry.h"
-#include "pc/host/directory_file.h"
-#include "pc/host/errno_map.h"
+#include "pc/posix/directory_entry.h"
+#include "pc/posix/directory_file.h"
+#include "pc/posix/errno_map.h"
 
 namespace pc::host {
 

@@ -1,4 +1,4 @@
-#include "pc/host/card_file.h"
+#include "pc/posix/card_file.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "pc/host/image_device.h"
-#include "pc/host/owned_fd.h"
+#include "pc/posix/owned_fd.h"
 
 namespace pc::host {
 

@@ -1,10 +1,10 @@
-#include "pc/host/mtools_file_name.h"
+#include "pc/posix/mtools_file_name.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "pc/host/environment_value.h"
-#include "pc/host/home_directory.h"
+#include "pc/posix/home_directory.h"
 
 namespace pc::host {
 

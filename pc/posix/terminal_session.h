@@ -8,8 +8,8 @@
 #include <optional>
 #include <termios.h>
 
-#include "pc/host/ending_signals.h"
-#include "pc/host/terminal.h"
+#include "pc/posix/ending_signals.h"
+#include "pc/posix/terminal.h"
 
 namespace pc::host {
 

@@ -1,4 +1,4 @@
-#include "pc/host/terminal_session.h"
+#include "pc/posix/terminal_session.h"
 
 namespace pc::host {
 

@@ -1,4 +1,4 @@
-#include "pc/host/medium_drive.h"
+#include "pc/posix/medium_drive.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -14,12 +14,12 @@
 
 #include "pc/fat/geometry.h"
 #include "pc/fat/partition_table.h"
-#include "pc/host/card_file.h"
-#include "pc/host/directory_drive.h"
+#include "pc/posix/card_file.h"
+#include "pc/posix/directory_drive.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
-#include "pc/host/mount_point.h"
-#include "pc/host/owned_fd.h"
+#include "pc/posix/mount_point.h"
+#include "pc/posix/owned_fd.h"
 #include "pc/host/permission_notice.h"
 #include "pc/host/unavailable_drive.h"
 

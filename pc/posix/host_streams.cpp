@@ -1,7 +1,7 @@
-#include "pc/host/host_streams.h"
+#include "pc/posix/host_streams.h"
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/host/write_fully.h"
+#include "pc/posix/write_fully.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "pc/host/mount_point.h"
+#include "pc/posix/mount_point.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

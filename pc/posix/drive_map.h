@@ -9,7 +9,7 @@
 
 #include "pc/dos_clock.h"
 #include "pc/host/drive_map.h"
-#include "pc/host/host_clock.h"
+#include "pc/posix/host_clock.h"
 
 namespace pc::host {
 

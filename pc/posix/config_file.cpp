@@ -1,4 +1,4 @@
-#include "pc/host/config_file.h"
+#include "pc/posix/config_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "pc/host/owned_fd.h"
+#include "pc/posix/owned_fd.h"
 
 namespace pc::host {
 

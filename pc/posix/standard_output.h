@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/host/host_streams.h"
+#include "pc/posix/host_streams.h"
 
 namespace pc::host {
 

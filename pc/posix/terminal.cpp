@@ -1,6 +1,6 @@
-#include "pc/host/terminal.h"
+#include "pc/posix/terminal.h"
 
-#include "pc/host/write_fully.h"
+#include "pc/posix/write_fully.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "pc/host/host_machine.h"
+#include "pc/posix/host_machine.h"
 
 #include <algorithm>
 #include <array>
@@ -10,19 +10,19 @@
 #include <vector>
 #include <unistd.h>
 
-#include "pc/host/break_keys.h"
-#include "pc/host/ending_signals.h"
-#include "pc/host/host_clock.h"
+#include "pc/posix/break_keys.h"
+#include "pc/posix/ending_signals.h"
+#include "pc/posix/host_clock.h"
 #include "pc/host/host_run.h"
-#include "pc/host/host_streams.h"
+#include "pc/posix/host_streams.h"
 #include "pc/host/notice_board.h"
-#include "pc/host/posix_drive_map.h"
+#include "pc/posix/drive_map.h"
 #include "pc/host/screen_geometry.h"
-#include "pc/host/standard_handles.h"
-#include "pc/host/standard_output.h"
-#include "pc/host/terminal.h"
-#include "pc/host/terminal_keyboard.h"
-#include "pc/host/terminal_session.h"
+#include "pc/posix/standard_handles.h"
+#include "pc/posix/standard_output.h"
+#include "pc/posix/terminal.h"
+#include "pc/posix/terminal_keyboard.h"
+#include "pc/posix/terminal_session.h"
 #include "pc/host/terminal_view.h"
 
 extern char** environ;

@@ -1,8 +1,8 @@
-#include "pc/host/posix_drive_map.h"
+#include "pc/posix/drive_map.h"
 
-#include "pc/host/medium_drive.h"
-#include "pc/host/mtools_configuration.h"
-#include "pc/host/mtools_file_name.h"
+#include "pc/posix/medium_drive.h"
+#include "pc/posix/mtools_configuration.h"
+#include "pc/posix/mtools_file_name.h"
 
 namespace pc::host {
 

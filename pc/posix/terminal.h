@@ -8,7 +8,7 @@
 #include <termios.h>
 
 #include "pc/host/cursor_report.h"
-#include "pc/host/owned_fd.h"
+#include "pc/posix/owned_fd.h"
 #include "pc/host/screen_geometry.h"
 #include "pc/host/terminal_view.h"
 

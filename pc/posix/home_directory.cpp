@@ -1,4 +1,4 @@
-#include "pc/host/home_directory.h"
+#include "pc/posix/home_directory.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "pc/host/terminal_keyboard.h"
+#include "pc/posix/terminal_keyboard.h"
 
 #include <cerrno>
 #include <optional>
@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "pc/host/ending_signals.h"
+#include "pc/posix/ending_signals.h"
 #include "pc/host/key_sequence.h"
-#include "pc/host/terminal.h"
+#include "pc/posix/terminal.h"
 
 namespace pc::host {
 

@@ -1,9 +1,9 @@
-#include "pc/host/standard_output.h"
+#include "pc/posix/standard_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pc/host/host_clock.h"
+#include "pc/posix/host_clock.h"
 
 namespace pc::host {
 

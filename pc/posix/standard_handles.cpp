@@ -1,4 +1,4 @@
-#include "pc/host/standard_handles.h"
+#include "pc/posix/standard_handles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "pc/drive.h"
-#include "pc/host/owned_fd.h"
+#include "pc/posix/owned_fd.h"
 
 namespace pc::host {
 

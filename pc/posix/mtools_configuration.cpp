@@ -1,11 +1,11 @@
-#include "pc/host/mtools_configuration.h"
+#include "pc/posix/mtools_configuration.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "pc/host/config_file.h"
+#include "pc/posix/config_file.h"
 #include "pc/host/environment_value.h"
-#include "pc/host/home_directory.h"
+#include "pc/posix/home_directory.h"
 
 namespace pc::host {
 

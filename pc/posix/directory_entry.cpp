@@ -1,4 +1,4 @@
-#include "pc/host/directory_entry.h"
+#include "pc/posix/directory_entry.h"
 
 #include <dirent.h>
 #include <fcntl.h>

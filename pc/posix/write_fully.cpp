@@ -1,4 +1,4 @@
-#include "pc/host/write_fully.h"
+#include "pc/posix/write_fully.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "pc/host/host_clock.h"
+#include "pc/posix/host_clock.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "pc/host/directory_file.h"
+#include "pc/posix/directory_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "pc/host/errno_map.h"
+#include "pc/posix/errno_map.h"
 
 namespace pc::host {
 
