@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pc/host/environment_value.h"
+#include "pc/host/dosdrive_variables.h"
 
 namespace pc::host {
 

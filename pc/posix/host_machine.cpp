@@ -17,7 +17,7 @@
 #include "pc/posix/host_streams.h"
 #include "pc/host/notice_board.h"
 #include "pc/posix/drive_map.h"
-#include "pc/host/screen_geometry.h"
+#include "pc/host/terminal_geometry.h"
 #include "pc/posix/standard_handles.h"
 #include "pc/posix/standard_output.h"
 #include "pc/posix/terminal.h"

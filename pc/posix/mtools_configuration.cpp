@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "pc/posix/config_file.h"
-#include "pc/host/environment_value.h"
+#include "pc/host/dosdrive_variables.h"
 #include "pc/posix/home_directory.h"
 
 namespace pc::host {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "pc/host/environment_value.h"
+#include "pc/host/dosdrive_variables.h"
 #include "pc/posix/home_directory.h"
 
 namespace pc::host {

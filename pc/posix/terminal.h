@@ -7,9 +7,8 @@
 #include <string_view>
 #include <termios.h>
 
-#include "pc/host/cursor_report.h"
 #include "pc/posix/owned_fd.h"
-#include "pc/host/screen_geometry.h"
+#include "pc/host/terminal_geometry.h"
 #include "pc/host/terminal_view.h"
 
 namespace pc::host {

@@ -1,4 +1,4 @@
-#include "pc/host/cp437.h"
+#include "pc/host/terminal_text.h"
 
 #include <array>
 
@@ -33,6 +33,10 @@ constexpr std::array<char16_t, 128> high_glyphs = {
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
 };
 
+// The PC numbers its colours blue-green-red from bit 0; the terminal
+// red-green-blue.
+constexpr int terminal_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 }  // namespace
 
 char32_t cp437_code_point(uint8_t ch) {
@@ -57,6 +61,22 @@ void append_cp437_glyph(std::string& out, uint8_t ch) {
         out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
+}
+
+std::string sgr_for_attribute(uint8_t attribute) {
+    if (attribute == normal_attribute)
+        return "\x1b[0m";
+    const int foreground = terminal_colour[attribute & 0x07];
+    const bool bright = (attribute & 0x08) != 0;
+    const int background = terminal_colour[(attribute >> 4) & 0x07];
+    std::string sgr = "\x1b[0;";
+    sgr += std::to_string((bright ? 90 : 30) + foreground);
+    sgr += ';';
+    sgr += std::to_string(40 + background);
+    if (attribute & 0x80)
+        sgr += ";5";
+    sgr += 'm';
+    return sgr;
 }
 
 }  // namespace pc::host

@@ -1,4 +1,6 @@
-#include "pc/host/cursor_report.h"
+#include "pc/host/terminal_geometry.h"
+
+#include <algorithm>
 
 namespace pc::host {
 
@@ -31,6 +33,14 @@ std::optional<CursorReport> report_at(std::string_view input, size_t start) {
 }
 
 }  // namespace
+
+ScreenGeometry screen_geometry(std::span<const std::optional<ScreenGeometry>> candidates) {
+    for (const std::optional<ScreenGeometry>& candidate : candidates) {
+        if (candidate)
+            return {std::clamp(candidate->columns, 1, 255), std::clamp(candidate->rows, 2, 256)};
+    }
+    return {};
+}
 
 std::optional<CursorReport> find_cursor_report(std::string_view input) {
     for (size_t start = input.find("\x1b["); start != std::string_view::npos;
