@@ -1,6 +1,6 @@
 #pragma once
 // The steps that set the outside world right at once when the host tells a
-// run to end (on POSIX, SIGTERM or SIGHUP: see ending_signals.h): quick
+// run to end (on POSIX, SIGTERM or SIGHUP: pc/posix/signals.h): quick
 // async-signal-safe steps that parts of the run register, such as putting
 // the terminal's modes back or writing out the text that waits for a file.
 // The face runs them from whatever brings the ending (a signal handler);

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "pc/host/image_device.h"
-#include "pc/posix/owned_fd.h"
+#include "pc/posix/file_descriptor.h"
 
 namespace pc::host {
 

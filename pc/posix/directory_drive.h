@@ -27,7 +27,7 @@
 #include <string>
 
 #include "pc/drive.h"
-#include "pc/posix/owned_fd.h"
+#include "pc/posix/file_descriptor.h"
 
 namespace pc::host {
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "pc/drive.h"
-#include "pc/posix/owned_fd.h"
+#include "pc/posix/file_descriptor.h"
 
 namespace pc::host {
 

@@ -10,20 +10,16 @@
 #include <vector>
 #include <unistd.h>
 
-#include "pc/posix/break_keys.h"
-#include "pc/posix/ending_signals.h"
-#include "pc/posix/host_clock.h"
 #include "pc/host/host_run.h"
-#include "pc/posix/host_streams.h"
 #include "pc/host/notice_board.h"
-#include "pc/posix/drive_map.h"
 #include "pc/host/terminal_geometry.h"
+#include "pc/host/terminal_view.h"
+#include "pc/posix/drive_map.h"
+#include "pc/posix/host_clock.h"
+#include "pc/posix/signals.h"
 #include "pc/posix/standard_handles.h"
-#include "pc/posix/standard_output.h"
 #include "pc/posix/terminal.h"
 #include "pc/posix/terminal_keyboard.h"
-#include "pc/posix/terminal_session.h"
-#include "pc/host/terminal_view.h"
 
 extern char** environ;
 

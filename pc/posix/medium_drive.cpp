@@ -14,18 +14,50 @@
 
 #include "pc/fat/geometry.h"
 #include "pc/fat/partition_table.h"
-#include "pc/posix/card_file.h"
-#include "pc/posix/directory_drive.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
-#include "pc/posix/mount_point.h"
-#include "pc/posix/owned_fd.h"
 #include "pc/host/permission_notice.h"
 #include "pc/host/unavailable_drive.h"
+#include "pc/posix/card_file.h"
+#include "pc/posix/directory_drive.h"
+#include "pc/posix/file_descriptor.h"
 
 namespace pc::host {
 
 namespace {
+
+// Whether a directory that a drive is mapped to holds a card: it must be
+// the root of a mounted file system, and not of the one that holds "/". An
+// empty mount point, or a directory of the host's own file system, would
+// otherwise be filled in place of the card.
+enum class MountState : uint8_t {
+    MountedCard,       // the root of a file system other than the system's
+    NotMounted,        // a directory inside some file system
+    SystemFileSystem,  // the root of the file system that holds "/", or a bind mount of part of it
+};
+
+// The kernel says so where it can (Linux 5.8 on); elsewhere a mount root is
+// a directory whose parent is on another device, or is itself ("/").
+bool mount_root(int directory_fd, const struct stat& directory) {
+    struct statx extended {};
+    if (statx(directory_fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &extended) == 0 &&
+        (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat parent {};
+    if (fstatat(directory_fd, "..", &parent, 0) != 0)
+        return false;
+    return parent.st_dev != directory.st_dev || parent.st_ino == directory.st_ino;
+}
+
+MountState mount_state(int directory_fd) {
+    struct stat directory {};
+    struct stat system_root {};
+    if (fstat(directory_fd, &directory) != 0 || !mount_root(directory_fd, directory))
+        return MountState::NotMounted;
+    if (stat("/", &system_root) == 0 && system_root.st_dev == directory.st_dev)
+        return MountState::SystemFileSystem;
+    return MountState::MountedCard;
+}
 
 std::string user_name() {
     const struct passwd* user = getpwuid(geteuid());

@@ -13,7 +13,7 @@ namespace pc::host {
 // - a regular file or block device: a FAT drive from `offset`, or from the
 //   start of MBR partition `partition` found at `offset`; a medium that the
 //   host opens for reading only is write-protected; a path without a FAT
-//   volume answers "unknown media" at its first request (fat_card_drive.h);
+//   volume answers "unknown media" at its first request (pc/host/fat_card_drive.h);
 // - a path that is missing or cannot be opened: no card, "not ready";
 //   one that this user lacks the permission to open: write-protected;
 // - a block device that the host holds (mounted), or a card whose lock
@@ -22,7 +22,7 @@ namespace pc::host {
 //   unknown media.
 // A location of an mtools mapping has no card unless it holds a FAT volume
 // where it says, and a directory is none.
-// `later` hears the notices of what the run meets on the card (watched_drive.h).
+// `later` hears the notices of what the run meets on the card (pc/host/watched_drive.h).
 MediumDrive open_medium_drive(const MediumLocation& location, Mapping mapping, const DosClock& clock,
                               const NoticeSink& later = {});
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "pc/posix/config_file.h"
 #include "pc/host/dosdrive_variables.h"
+#include "pc/posix/config_file.h"
 #include "pc/posix/home_directory.h"
 
 namespace pc::host {

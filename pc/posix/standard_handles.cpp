@@ -1,15 +1,26 @@
 #include "pc/posix/standard_handles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "pc/posix/file_descriptor.h"
+#include "pc/posix/host_clock.h"
 
 namespace pc::host {
 
 namespace {
 
 bool closed(int fd) { return fcntl(fd, F_GETFD) < 0 && errno == EBADF; }
+
+// Under DOS a pipe is a temporary file, so its bytes gather as a file's do.
+bool is_file_or_pipe(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
 
 }  // namespace
 
@@ -26,6 +37,47 @@ bool open_closed_standard_handles() {
             return false;
     }
     return true;
+}
+
+IoResult<uint32_t> FdStream::write(std::span<const uint8_t> data) {
+    const size_t done = write_fully(fd_, data);
+    if (done < data.size() && errno == EPIPE)
+        return static_cast<uint32_t>(data.size());
+    return static_cast<uint32_t>(done);
+}
+
+BufferedFileStream::BufferedFileStream(int fd, uint16_t info, Clock clock)
+    : BufferedFileStream(std::make_unique<FdStream>(fd, info), std::move(clock)) {}
+
+uint16_t device_info_of(int fd, bool terminal_is_console) {
+    if (isatty(fd))
+        return terminal_is_console ? device_info::console : device_info::disk_file(2);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode))
+        return device_info::nul;
+    return device_info::disk_file(2);
+}
+
+bool is_null_device(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3;
+}
+
+StandardOutput::StandardOutput(int fd) {
+    if (is_null_device(fd)) {
+        stream_ = std::make_unique<NulDevice>();
+    } else if (is_file_or_pipe(fd)) {
+        auto file = std::make_unique<BufferedFileStream>(fd, device_info_of(fd, false), coarse_now);
+        file_ = file.get();
+        stream_ = std::move(file);
+    } else {
+        stream_ = std::make_unique<FdStream>(fd, device_info_of(fd, false));
+    }
+}
+
+void StandardOutput::flush() {
+    if (file_)
+        file_->flush();
 }
 
 }  // namespace pc::host

@@ -1,6 +1,6 @@
 #include "pc/posix/terminal.h"
 
-#include "pc/posix/write_fully.h"
+#include "pc/posix/file_descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,6 +26,16 @@ bool ready(int fd, short events, int timeout_ms) {
     const int n = ::poll(&entry, 1, timeout_ms);
     return n > 0 && (entry.revents & events) != 0;
 }
+
+// What the session's ending action needs, where the signal handler can reach it.
+struct UserModes {
+    int fd = -1;
+    termios modes{};
+};
+
+UserModes user;
+
+void give_modes_back() { tcsetattr(user.fd, TCSANOW, &user.modes); }
 
 std::string read_available(int fd) {
     char buffer[64];
@@ -127,6 +137,23 @@ std::optional<ScreenGeometry> terminal_size(int fd) {
 bool write_all(int fd, std::string_view bytes) {
     const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return write_fully(fd, data) == data.size();
+}
+
+TerminalSession::TerminalSession(const Terminal& terminal) : terminal_(terminal) {
+    if (terminal.in_foreground())
+        user_modes_ = terminal.modes();
+    if (!user_modes_)
+        return;
+    user = {terminal.fd(), *user_modes_};
+    give_modes_back_.emplace(give_modes_back);
+    terminal.set_modes(quiet_modes(*user_modes_));
+}
+
+TerminalSession::~TerminalSession() {
+    if (!user_modes_)
+        return;
+    give_modes_back_.reset();
+    terminal_.set_modes(*user_modes_);
 }
 
 }  // namespace pc::host

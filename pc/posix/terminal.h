@@ -1,15 +1,18 @@
 #pragma once
 // The terminal the program runs in: its size, its modes, the
-// cursor-position query, and the frames of the screen view.
+// cursor-position query, and the frames of the screen view; and the
+// terminal for the length of one run, quiet while the program runs and
+// given back to its user at every end.
 
 #include <chrono>
 #include <optional>
 #include <string_view>
 #include <termios.h>
 
-#include "pc/posix/owned_fd.h"
 #include "pc/host/terminal_geometry.h"
 #include "pc/host/terminal_view.h"
+#include "pc/posix/file_descriptor.h"
+#include "pc/posix/signals.h"
 
 namespace pc::host {
 
@@ -64,6 +67,27 @@ public:
 
 private:
     int fd_;
+};
+
+// The terminal's modes for one run: quiet_modes() while the program runs.
+// When an ending signal comes (SIGTERM, SIGHUP), the modes go back at once,
+// from the signal's handler (see signals.h); the screen view puts the rest
+// right (rendition, cursor) when the run winds down.
+class TerminalSession {
+public:
+    // Leaves the modes alone when the run is not in the terminal's
+    // foreground: changing them would stop the job. One at a time.
+    explicit TerminalSession(const Terminal& terminal);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    bool modes_changed() const { return user_modes_.has_value(); }
+
+private:
+    const Terminal& terminal_;
+    std::optional<termios> user_modes_;
+    std::optional<EndingAction> give_modes_back_;
 };
 
 }  // namespace pc::host

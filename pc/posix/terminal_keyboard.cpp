@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "pc/posix/ending_signals.h"
 #include "pc/host/key_sequence.h"
+#include "pc/posix/signals.h"
 #include "pc/posix/terminal.h"
 
 namespace pc::host {

@@ -11,7 +11,7 @@
 
 #include "io_error_print.h"
 #include "pc/posix/drive_map.h"
-#include "pc/posix/owned_fd.h"
+#include "pc/posix/file_descriptor.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/shell.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/posix/ending_signals.h"
-#include "pc/posix/owned_fd.h"
-#include "pc/posix/standard_output.h"
+#include "pc/posix/file_descriptor.h"
+#include "pc/posix/signals.h"
+#include "pc/posix/standard_handles.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"

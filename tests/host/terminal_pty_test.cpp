@@ -15,11 +15,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "pc/posix/ending_signals.h"
-#include "pc/posix/owned_fd.h"
+#include "pc/posix/file_descriptor.h"
+#include "pc/posix/signals.h"
 #include "pc/posix/terminal.h"
 #include "pc/posix/terminal_keyboard.h"
-#include "pc/posix/terminal_session.h"
 #include "tests/support/wait.h"
 
 namespace pc::host {

@@ -1,4 +1,4 @@
-#include "pc/posix/write_fully.h"
+#include "pc/posix/file_descriptor.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "pc/posix/ending_signals.h"
+#include "pc/posix/signals.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -50,6 +50,13 @@ public:
 private:
     sigset_t saved_{};
 };
+
+void ignore(int signal, struct sigaction* saved) {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, saved);
+}
 
 void restore_dispositions() {
     for (size_t i = 0; i < std::size(ending_signals); ++i) {
@@ -115,6 +122,18 @@ bool wait_for_input_unless_ending(int fd) {
             return true;
     }
     return false;
+}
+
+BreakKeysIgnored::BreakKeysIgnored() {
+    ignore(SIGINT, &interrupt_);
+    ignore(SIGQUIT, &quit_);
+    ignore(SIGPIPE, &pipe_);
+}
+
+BreakKeysIgnored::~BreakKeysIgnored() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+    sigaction(SIGPIPE, &pipe_, nullptr);
 }
 
 }  // namespace pc::host

@@ -1,8 +1,12 @@
 #pragma once
-// A file descriptor that closes itself.
+// File descriptors: one that closes itself, and writing all of a buffer to
+// one.
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 namespace pc::host {
@@ -33,5 +37,10 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Writes all of `data` to a descriptor: through interruptions, and on a
+// non-blocking descriptor by waiting until it takes more. The bytes written;
+// fewer when an error stopped it, with errno telling which.
+size_t write_fully(int fd, std::span<const uint8_t> data);
 
 }  // namespace pc::host
