@@ -1,21 +1,17 @@
 #include "pc/dos_clock.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace pc {
 
-DosDateTime host_local_time() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+DosDateTime dos_date_time(int year, int month, int day, int hour, int minute, int second) {
     DosDateTime t;
-    t.year = static_cast<uint16_t>(std::clamp(local.tm_year + 1900, 1980, 2107));
-    t.month = static_cast<uint8_t>(local.tm_mon + 1);
-    t.day = static_cast<uint8_t>(local.tm_mday);
-    t.hour = static_cast<uint8_t>(local.tm_hour);
-    t.minute = static_cast<uint8_t>(local.tm_min);
-    t.second = static_cast<uint8_t>(std::min(local.tm_sec, 59));
+    t.year = static_cast<uint16_t>(std::clamp(year, 1980, 2107));
+    t.month = static_cast<uint8_t>(month);
+    t.day = static_cast<uint8_t>(day);
+    t.hour = static_cast<uint8_t>(hour);
+    t.minute = static_cast<uint8_t>(minute);
+    t.second = static_cast<uint8_t>(std::min(second, 59));
     return t;
 }
 

@@ -26,7 +26,8 @@ struct DosDateTime {
 
 using DosClock = std::function<DosDateTime()>;
 
-// The host's local time, clamped to what a FAT entry can hold.
-DosDateTime host_local_time();
+// A local date and time (month and day from 1) clamped to what a FAT entry
+// can hold: years 1980 to 2107, and no leap second.
+DosDateTime dos_date_time(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace pc

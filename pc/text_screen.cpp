@@ -103,4 +103,10 @@ std::string TextScreen::row_text(int row) const {
     return text;
 }
 
+IoResult<uint32_t> ConsoleDevice::write(std::span<const uint8_t> data) {
+    for (uint8_t ch : data)
+        screen_.teletype(ch);
+    return static_cast<uint32_t>(data.size());
+}
+
 }  // namespace pc

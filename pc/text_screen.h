@@ -5,8 +5,11 @@
 // columns count from 0 here, as the BIOS counts them.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "pc/std_stream.h"
 
 namespace pc {
 
@@ -81,6 +84,18 @@ private:
     Position cursor_{};
     CursorShape shape_{};
     ScreenObserver* observer_ = nullptr;
+};
+
+// The console device as a standard handle: what DOS writes to it (direct
+// console output, writes to handle 1) goes through the teletype.
+class ConsoleDevice final : public StdStream {
+public:
+    explicit ConsoleDevice(TextScreen& screen) : screen_(screen) {}
+    uint16_t device_info() const override { return device_info::console; }
+    IoResult<uint32_t> write(std::span<const uint8_t> data) override;
+
+private:
+    TextScreen& screen_;
 };
 
 }  // namespace pc

@@ -1,7 +1,5 @@
 #include "pc/host/buffered_file_stream.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 
@@ -12,12 +10,13 @@ namespace {
 constexpr auto longest_wait_count =
     std::chrono::duration_cast<std::chrono::steady_clock::duration>(BufferedFileStream::longest_wait).count();
 
-// What the ending action needs, where the signal handler can reach it.
+// What the ending action needs, where a signal handler can reach it.
 struct Rescue {
-    int fd = -1;
+    StdStream* file = nullptr;
     const uint8_t* bytes = nullptr;
     const volatile sig_atomic_t* waiting = nullptr;
     volatile sig_atomic_t* rescued = nullptr;
+    const volatile sig_atomic_t* flushing = nullptr;
 };
 
 Rescue rescue;
@@ -25,22 +24,23 @@ Rescue rescue;
 // The bytes that wait and have not gone out yet go out now; the stream
 // then goes on after them.
 void write_waiting_bytes() {
-    sig_atomic_t from = *rescue.rescued;
+    if (*rescue.flushing)
+        return;
+    const sig_atomic_t from = *rescue.rescued;
     const sig_atomic_t to = *rescue.waiting;
-    while (from < to) {
-        const ssize_t n = ::write(rescue.fd, rescue.bytes + from, static_cast<size_t>(to - from));
-        if (n <= 0)
-            break;
-        from += static_cast<sig_atomic_t>(n);
-    }
-    *rescue.rescued = from;
+    if (from >= to)
+        return;
+    const IoResult<uint32_t> written =
+        rescue.file->write(std::span(rescue.bytes + from, static_cast<size_t>(to - from)));
+    if (written)
+        *rescue.rescued = from + static_cast<sig_atomic_t>(*written);
 }
 
 }  // namespace
 
-BufferedFileStream::BufferedFileStream(int fd, uint16_t info, const ClockReading& clock)
-    : file_(fd, info), clock_(clock) {
-    rescue = {fd, buffer_.data(), &waiting_, &rescued_};
+BufferedFileStream::BufferedFileStream(std::unique_ptr<StdStream> file, const ClockReading& clock)
+    : file_(std::move(file)), clock_(clock) {
+    rescue = {file_.get(), buffer_.data(), &waiting_, &rescued_, &flushing_};
     rescue_.emplace(write_waiting_bytes);
 }
 
@@ -55,7 +55,7 @@ IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
     if (static_cast<size_t>(waiting_) + data.size() > buffer_.size()) {
         flush();
         if (data.size() > buffer_.size())
-            return file_.write(data);
+            return file_->write(data);
     }
     const auto now = clock_.load(std::memory_order_relaxed);
     if (waiting_ == 0)
@@ -72,13 +72,14 @@ IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
 void BufferedFileStream::flush() {
     if (waiting_ == 0)
         return;
-    EndingSignalsHeld held;
+    flushing_ = 1;
     if (waiting_ > rescued_) {
         const auto from = static_cast<size_t>(rescued_);
-        (void)file_.write(std::span(buffer_.data() + from, static_cast<size_t>(waiting_) - from));
+        (void)file_->write(std::span(buffer_.data() + from, static_cast<size_t>(waiting_) - from));
     }
     waiting_ = 0;
     rescued_ = 0;
+    flushing_ = 0;
 }
 
 }  // namespace pc::host

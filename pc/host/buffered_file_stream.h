@@ -2,10 +2,10 @@
 // Standard output redirected to a regular file, kept as DOS keeps a disk
 // file: the bytes written gather in a small buffer and go to the file when
 // it is full, when the first byte waiting has waited 50 ms (looked at on
-// each write, on a clock that a load reads: ticking_clock.h), at flush() (the host calls it before a
+// each write, on a clock that one load reads: ticking_clock.h), at flush() (the host calls it before a
 // key is read and at the end of the run), at destruction, and at once when
-// an ending signal (SIGTERM, SIGHUP) comes, from its handler (see
-// ending_signals.h). A run killed outright (SIGKILL) thus loses at most
+// the host tells the run to end, from an ending action (ending_actions.h).
+// A run killed outright (SIGKILL) thus loses at most
 // the last fraction of a second of its text, as DOS's own buffers would.
 // A failure of a deferred write loses those bytes, nothing more: each
 // write accepts all its bytes.
@@ -15,10 +15,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
-#include "pc/host/ending_signals.h"
-#include "pc/host/host_streams.h"
+#include "pc/host/ending_actions.h"
 #include "pc/host/ticking_clock.h"
 #include "pc/std_stream.h"
 
@@ -29,25 +29,31 @@ public:
     static constexpr size_t buffer_bytes = 64 * 1024;
     static constexpr std::chrono::milliseconds longest_wait{50};
 
-    // One at a time: the ending signals' handler writes out what waits.
+    // One at a time: the ending action writes out what waits. `file` takes
+    // the bytes when they go out; its writes must be async-signal-safe.
+    BufferedFileStream(std::unique_ptr<StdStream> file, const ClockReading& clock);
+    // Over file descriptor `fd`, whose device information word is `info`:
+    // the POSIX face's, which defines it with its streams (standard_handles.cpp).
     BufferedFileStream(int fd, uint16_t info, const ClockReading& clock);
     ~BufferedFileStream() override;
     BufferedFileStream(const BufferedFileStream&) = delete;
     BufferedFileStream& operator=(const BufferedFileStream&) = delete;
 
-    uint16_t device_info() const override { return file_.device_info(); }
+    uint16_t device_info() const override { return file_->device_info(); }
     IoResult<uint32_t> write(std::span<const uint8_t> data) override;
     void flush();
 
 private:
-    FdStream file_;
+    std::unique_ptr<StdStream> file_;
     const ClockReading& clock_;
     std::array<uint8_t, buffer_bytes> buffer_{};
     // Bytes of buffer_ that wait, of which the first rescued_ went out from
-    // the signal handler. The handler reads waiting_ and moves rescued_ on;
-    // the stream sets rescued_ back only with the ending signals held.
+    // the ending action. The action reads waiting_ and moves rescued_ on;
+    // while flushing_ is set, flush() sends the bytes and sets rescued_ back,
+    // and the action leaves them to it.
     volatile sig_atomic_t waiting_ = 0;
     volatile sig_atomic_t rescued_ = 0;
+    volatile sig_atomic_t flushing_ = 0;
     std::chrono::steady_clock::rep first_waiting_since_ = 0;
     std::optional<EndingAction> rescue_;
 };

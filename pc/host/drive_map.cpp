@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "pc/host/dosdrive_variables.h"
-#include "pc/host/medium_drive.h"
-#include "pc/host/mtools_configuration.h"
 #include "pc/host/mtools_drive.h"
 
 namespace pc::host {
@@ -13,29 +11,30 @@ namespace {
 
 std::string drive_prefix(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ": "; }
 
-// What the run meets on the card later is told through `options.later`.
-NoticeSink later_notices(int drive, const DriveMapOptions& options) {
-    if (!options.later)
+// What the run meets on the card later is told through `later`.
+NoticeSink later_notices(int drive, const DriveNoticeSink& later) {
+    if (!later)
         return {};
-    return [drive, tell = options.later](const std::string& text) { tell({drive, drive_prefix(drive) + text}); };
+    return [drive, later](const std::string& text) { later({drive, drive_prefix(drive) + text}); };
 }
 
-void place_dosdrive(DriveMap& map, int drive, const MediumLocation& location, const DriveMapOptions& options) {
-    MediumDrive opened = open_medium_drive(location, options.clock, later_notices(drive, options));
+void place_dosdrive(DriveMap& map, int drive, const MediumLocation& location, HostMedia& media,
+                    const DriveNoticeSink& later) {
+    MediumDrive opened = media.open(location, Mapping::Dosdrive, later_notices(drive, later));
     map.drives[drive] = std::move(opened.drive);
     for (const std::string& notice : opened.notices)
         map.notices.push_back({drive, drive_prefix(drive) + notice});
 }
 
-void place_mtools_drive(DriveMap& map, int drive, const std::vector<std::string>& environment,
-                        const DriveMapOptions& options) {
-    MtoolsConfiguration configuration = read_mtools_configuration(environment, options.system_directory);
+void place_mtools_drive(DriveMap& map, int drive, const std::vector<std::string>& environment, HostMedia& media,
+                        const DriveNoticeSink& later) {
+    MtoolsConfiguration configuration = media.mtools_configuration(environment);
     for (std::string& notice : configuration.notices)
         map.notices.push_back({drive, std::move(notice)});
     if (configuration.drives[drive].empty())
         return;
     MtoolsDriveOpening opened =
-        open_mtools_drive(configuration.drives[drive], environment, options.clock, later_notices(drive, options));
+        open_mtools_drive(configuration.drives[drive], environment, media, later_notices(drive, later));
     map.drives[drive] = std::move(opened.drive);
     for (const std::string& notice : opened.notices)
         map.notices.push_back({drive, drive_prefix(drive) + notice});
@@ -43,14 +42,15 @@ void place_mtools_drive(DriveMap& map, int drive, const std::vector<std::string>
 
 }  // namespace
 
-DriveMap build_drive_map(const std::vector<std::string>& environment, int drive, const DriveMapOptions& options) {
+DriveMap map_drive(const std::vector<std::string>& environment, int drive, HostMedia& media,
+                   const DriveNoticeSink& later) {
     DriveMap map;
     if (std::optional<DriveLocations> locations = dosdrive_locations(environment)) {
         if ((*locations)[drive])
-            place_dosdrive(map, drive, *(*locations)[drive], options);
+            place_dosdrive(map, drive, *(*locations)[drive], media, later);
         return map;
     }
-    place_mtools_drive(map, drive, environment, options);
+    place_mtools_drive(map, drive, environment, media, later);
     return map;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The host's drives, A: to Z:, from the environment: DOSDRIVE_E=PATH maps
-// drive E: to PATH (see medium_drive.h for what PATH may be). Where no
-// DOSDRIVE_ variable is set at all, the drive sections of the mtools
-// configuration files map the drives instead. A letter without a mapping
-// has no drive. Only the drive that the run works on is opened: a card
-// mapped to another letter is not touched.
+// drive E: to PATH (see pc/posix/medium_drive.h for what PATH may be on
+// POSIX). Where no DOSDRIVE_ variable is set at all, the drive sections of
+// the host's mtools configuration files map the drives instead. A letter
+// without a mapping has no drive. Only the drive that the run works on is
+// opened: a card mapped to another letter is not touched.
 
 #include <array>
 #include <functional>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_clock.h"
 #include "pc/drive.h"
 #include "pc/drive_count.h"
+#include "pc/host/host_media.h"
 
 namespace pc::host {
 
@@ -29,18 +29,13 @@ struct DriveMap {
     std::vector<DriveNotice> notices;               // what the user should be told, by drive
 };
 
-struct DriveMapOptions {
-    std::string system_directory = "/etc";  // of the system's mtools files
-    DosClock clock = host_local_time;  // for FAT drives' directory entries
-    // Hears the notices of what the run meets on the card later, as it meets them.
-    std::function<void(const DriveNotice&)> later;
-};
+using DriveNoticeSink = std::function<void(const DriveNotice&)>;
 
-// Drive `drive` (0 = A:) from its mapping, if it has one; every other letter
-// has no drive. `environment`: "NAME=value" strings; HOME and MTOOLSRC name
-// the user's mtools files (mtools_configuration.h), whose file names may
-// use the environment's variables.
-DriveMap build_drive_map(const std::vector<std::string>& environment, int drive,
-                         const DriveMapOptions& options = {});
+// Drive `drive` (0 = A:) from its mapping, if it has one, opened through
+// the host's `media`; every other letter has no drive. `environment`:
+// "NAME=value" strings. `later` hears the notices of what the run meets on
+// the card, as it meets them.
+DriveMap map_drive(const std::vector<std::string>& environment, int drive, HostMedia& media,
+                   const DriveNoticeSink& later = {});
 
 }  // namespace pc::host

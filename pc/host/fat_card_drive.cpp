@@ -1,9 +1,62 @@
 #include "pc/host/fat_card_drive.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "pc/fat/device_status.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/host/medium_survey.h"
+#include "pc/fat/volume.h"
+#include "pc/fat/volume_label.h"
+#include "pc/host/medium_contents.h"
 
 namespace pc::host {
+
+namespace {
+
+// A look at the card before the run uses it, for the notices: it only
+// reads; the run's drive mounts the volume itself.
+struct MediumSurvey {
+    enum class Finding {
+        Volume,           // a FAT volume that mounts
+        NoVolume,         // no FAT boot sector where the engine looks
+        OversizedVolume,  // a boot sector that claims more than its partition or device holds
+        Unreadable,       // the look failed; the run meets the failure itself
+    };
+    Finding finding = Finding::Unreadable;
+    uint64_t volume_sector = 0;        // Volume, OversizedVolume: the boot sector's, on the device
+    std::optional<std::string> label;  // Volume: its volume label, if it has one
+    std::string contents;              // NoVolume: what the medium holds (medium_contents)
+};
+
+MediumSurvey survey_medium(const std::shared_ptr<SectorDevice>& device) {
+    MediumSurvey survey;
+    const uint64_t sectors = std::min<uint64_t>(contents_sectors, device->sector_count());
+    std::vector<uint8_t> start(static_cast<size_t>(sectors) * sector_size);
+    if (sectors > 0 && device->read(0, start) != SectorStatus::Ok)
+        return survey;
+    IoResult<std::optional<fat::VolumeLocation>> place = fat::locate_volume(*device);
+    if (!place)
+        return survey;
+    if (!*place) {
+        survey.finding = MediumSurvey::Finding::NoVolume;
+        survey.contents = medium_contents(start);
+        return survey;
+    }
+    survey.volume_sector = (*place)->start;
+    IoResult<std::shared_ptr<fat::Volume>> volume = fat::Volume::mount(device);
+    if (!volume) {
+        if (volume.error() == fat::damaged_medium())
+            survey.finding = MediumSurvey::Finding::OversizedVolume;
+        return survey;
+    }
+    survey.finding = MediumSurvey::Finding::Volume;
+    if (IoResult<std::optional<std::string>> label = fat::volume_label(**volume))
+        survey.label = *label;
+    return survey;
+}
+
+}  // namespace
 
 FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card, const DosClock& clock,
                             const NoticeSink& later) {

@@ -1,53 +1,23 @@
 #include "pc/host/image_device.h"
 
-#include "pc/host/owned_fd.h"
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
-#include "pc/host/card_lock.h"
 #include "pc/host/write_behind_device.h"
 
 namespace pc::host {
 
 namespace {
 
-SectorStatus write_status_for_errno(int error) {
-    switch (error) {
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return SectorStatus::WriteProtected;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-        return SectorStatus::NotReady;
-    default:  // EIO, ENOSPC and the like: the sector did not make it
-        return SectorStatus::Error;
-    }
-}
-
-SectorStatus read_status_for_errno(int error) {
-    const SectorStatus status = write_status_for_errno(error);
-    return status == SectorStatus::NotReady ? status : SectorStatus::Error;
-}
-
-// Each file descriptor is a whole image: pread and pwrite at byte offsets.
+// The sectors of a window of the file: bytes_ bytes from offset_ on.
 class ImageDevice final : public SectorDevice {
 public:
-    ImageDevice(OwnedFd fd, uint64_t offset, uint64_t bytes, bool read_only)
-        : fd_(std::move(fd)), offset_(offset), bytes_(bytes), read_only_(read_only) {}
+    ImageDevice(std::unique_ptr<HostFile> file, uint64_t offset, uint64_t bytes)
+        : file_(std::move(file)), offset_(offset), bytes_(bytes) {}
     ImageDevice(const ImageDevice&) = delete;
     ImageDevice& operator=(const ImageDevice&) = delete;
 
     uint64_t sector_count() const override { return (bytes_ + sector_size - 1) / sector_size; }
-    bool read_only() const override { return read_only_; }
+    bool read_only() const override { return file_->read_only(); }
 
     SectorStatus read(uint64_t first, std::span<uint8_t> data) override {
         if (!whole_sectors_within(sector_count(), first, data.size()))
@@ -56,115 +26,34 @@ public:
         // A last partial sector reads as zeros past the end of the image.
         const size_t available = static_cast<size_t>(std::min<uint64_t>(data.size(), bytes_ - start));
         std::fill(data.begin() + static_cast<std::ptrdiff_t>(available), data.end(), 0);
-        size_t done = 0;
-        while (done < available) {
-            const ssize_t got = ::pread(fd_.get(), data.data() + done, available - done,
-                                        static_cast<off_t>(offset_ + start + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return read_status_for_errno(errno);
-            if (got == 0)
-                return SectorStatus::Error;  // the image shrank under us
-            done += static_cast<size_t>(got);
-        }
-        return SectorStatus::Ok;
+        return file_->read_at(offset_ + start, data.first(available));
     }
 
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override {
-        if (read_only_)
+        if (read_only())
             return SectorStatus::WriteProtected;
         if (!whole_sectors_within(sector_count(), first, data.size()))
             return SectorStatus::Error;
         const uint64_t start = first * sector_size;
         // Past the end of an image whose size is no multiple of 512 nothing is written.
         const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), bytes_ - start));
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t put =
-                ::pwrite(fd_.get(), data.data() + done, length - done, static_cast<off_t>(offset_ + start + done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return put < 0 ? write_status_for_errno(errno) : SectorStatus::Error;
-            done += static_cast<size_t>(put);
-        }
-        return SectorStatus::Ok;
+        return file_->write_at(offset_ + start, data.first(length));
     }
 
-    SectorStatus sync() override {
-        if (read_only_)
-            return SectorStatus::Ok;
-        if (::fdatasync(fd_.get()) != 0)
-            return write_status_for_errno(errno);
-        return SectorStatus::Ok;
-    }
+    SectorStatus sync() override { return read_only() ? SectorStatus::Ok : file_->sync(); }
 
 private:
-    OwnedFd fd_;
+    std::unique_ptr<HostFile> file_;
     uint64_t offset_;
     uint64_t bytes_;  // from the offset on
-    bool read_only_;
 };
-
-bool may_only_read(int error) { return error == EACCES || error == EROFS || error == EPERM; }
-
-int open_with_retry(const std::string& path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// A file or device node without any write permission bit is a
-// write-protected card, for root too, whom the bits would not stop.
-bool write_protected_by_mode(const struct stat& info) { return (info.st_mode & 0222) == 0; }
-
-// A block device is opened exclusively: the kernel then refuses it while
-// it is mounted (EBUSY).
-int open_image_fd(const std::string& path, const struct stat& info, bool& read_only) {
-    const int exclusive = S_ISBLK(info.st_mode) ? O_EXCL : 0;
-    read_only = write_protected_by_mode(info);
-    if (!read_only) {
-        const int fd = open_with_retry(path, O_RDWR | exclusive);
-        if (fd >= 0 || !may_only_read(errno))
-            return fd;
-        read_only = true;
-    }
-    return open_with_retry(path, O_RDONLY | exclusive);
-}
 
 }  // namespace
 
-ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes_wanted) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return {nullptr, errno};
-    const bool block_device = S_ISBLK(info.st_mode);
-    if (!block_device && !S_ISREG(info.st_mode))
-        return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
-    bool read_only = false;
-    OwnedFd fd(open_image_fd(path, info, read_only));
-    if (!fd.valid()) {
-        const int error = errno;
-        return {nullptr, error == EBUSY && card_locked_elsewhere(path) ? EWOULDBLOCK : error};
-    }
-    if (!lock_card(fd.get()))
-        return {nullptr, EWOULDBLOCK};
-    uint64_t bytes = 0;
-    if (block_device) {
-        if (::ioctl(fd.get(), BLKGETSIZE64, &bytes) != 0)
-            return {nullptr, errno};
-    } else {
-        struct stat opened {};
-        if (::fstat(fd.get(), &opened) != 0)
-            return {nullptr, errno};
-        bytes = static_cast<uint64_t>(opened.st_size);
-    }
-    bytes = std::min(bytes > offset ? bytes - offset : 0, bytes_wanted);
-    auto device = std::make_unique<ImageDevice>(std::move(fd), offset, bytes, read_only);
-    return {std::make_unique<WriteBehindDevice>(std::move(device)), 0};
+std::unique_ptr<SectorDevice> image_device(std::unique_ptr<HostFile> file, uint64_t offset, uint64_t bytes_wanted) {
+    const uint64_t size = file->size();
+    const uint64_t bytes = std::min(size > offset ? size - offset : 0, bytes_wanted);
+    return std::make_unique<WriteBehindDevice>(std::make_unique<ImageDevice>(std::move(file), offset, bytes));
 }
 
 }  // namespace pc::host

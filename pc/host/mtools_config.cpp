@@ -252,13 +252,13 @@ private:
         const std::optional<int> drive = drive_letter((*letter)[0]);
         if (placement == MtoolsPlacement::Clear) {
             if (drive)
-                descriptions_.push_back({*drive, {}, 0, 0, line, placement, {}});
+                descriptions_.push_back({*drive, {}, line, placement, {}});
             return;
         }
         section_ = Section{};
         section_.open = true;
         section_.letter = drive.has_value();
-        section_.description = {drive.value_or(0), {}, 0, 0, line, placement, {}};
+        section_.description = {drive.value_or(0), {}, line, placement, {}};
         words_.expect(':', "the drive letter must be followed by ':', as in \"drive e:\"");
     }
 
@@ -267,7 +267,7 @@ private:
     void old_syntax_drive(char letter) {
         finish_section();
         if (const std::optional<int> drive = drive_letter(letter))
-            descriptions_.push_back({*drive, {}, 0, 0, words_.line_number(), MtoolsPlacement::Replace,
+            descriptions_.push_back({*drive, {}, words_.line_number(), MtoolsPlacement::Replace,
                                      "the old one-line syntax of mtools is not read here; write the drive as "
                                      "drive E: file=\"PATH\""});
         words_.skip_line();
@@ -280,7 +280,7 @@ private:
             words_.expect('=', "a '=' must follow " + name);
             const std::string value = words_.quoted(name);
             if (same_word(word, "file")) {
-                description.file = value;
+                description.medium.path = value;
                 section_.has_file = true;
             }
         } else if (same_word(word, "data_map")) {
@@ -293,9 +293,9 @@ private:
             words_.expect('=', "a '=' must follow " + name);
             const uint64_t value = words_.number(name, same_word(word, "fat"));
             if (same_word(word, "offset"))
-                description.offset = value;
+                description.medium.offset = value;
             else if (same_word(word, "partition"))
-                description.partition = value;
+                description.medium.partition = value;
             else if (same_word(word, "tracks") || same_word(word, "cylinders"))
                 section_.tracks = value;
             else if (same_word(word, "heads"))

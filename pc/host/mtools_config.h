@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pc/drive_count.h"
+#include "pc/host/medium_location.h"
 
 namespace pc::host {
 
@@ -28,11 +29,11 @@ enum class MtoolsPlacement : uint8_t { Replace, Append, Prepend, Clear };
 
 // One description of a drive as the file writes it.
 struct MtoolsDescription {
-    int drive = 0;         // 0 = A:
-    std::string file;      // ~ and $VAR not yet expanded
-    uint64_t offset = 0;   // bytes before the volume (or the partition table)
-    uint64_t partition = 0;  // 0: none; mtools takes 1 to 4 and passes over any other
-    int line = 0;          // of the section's keyword
+    int drive = 0;  // 0 = A:
+    // file=, offset= and partition=: the path with ~ and $VAR not yet
+    // expanded; mtools takes partitions 1 to 4 and passes over any other.
+    MediumLocation medium;
+    int line = 0;  // of the section's keyword
     MtoolsPlacement placement = MtoolsPlacement::Replace;
     // Why this program cannot use a description that mtools takes (the old
     // one-line syntax); empty for a drive section.
@@ -65,6 +66,18 @@ struct MtoolsEntry {
 
 // For each letter, its descriptions in the order mtools tries them.
 using MtoolsDrives = std::array<std::vector<MtoolsEntry>, drive_count>;
+
+// What a host's mtools files describe, read in mtools' order.
+struct MtoolsConfiguration {
+    MtoolsDrives drives;
+    std::vector<std::string> notices;  // files passed over, the line mtools refuses
+};
+
+// The file name of a description, as mtools makes it.
+struct MtoolsFileName {
+    std::string path;
+    std::string unusable;  // why the name cannot be expanded here; empty when `path` holds it
+};
 
 // Adds one file's sections to what the files before it described. A
 // "drive" or "clear_drive" section removes the letter's descriptions from

@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "pc/host/medium_drive.h"
-#include "pc/host/mtools_file_name.h"
 #include "pc/host/unavailable_drive.h"
 
 namespace pc::host {
@@ -23,15 +21,15 @@ MtoolsDriveOpening cannot_use(std::vector<std::string> notices) {
 }  // namespace
 
 MtoolsDriveOpening open_mtools_drive(const std::vector<MtoolsEntry>& descriptions,
-                                     const std::vector<std::string>& environment, const DosClock& clock,
+                                     const std::vector<std::string>& environment, HostMedia& media,
                                      const NoticeSink& later) {
     std::vector<std::string> notices;
     std::vector<std::string> failures;
     std::optional<MediumDrive> last;
     for (const MtoolsEntry& entry : descriptions) {
         const MtoolsDescription& description = entry.description;
-        if (description.partition > 4) {
-            notices.push_back(place_of(entry) + ": partition=" + std::to_string(description.partition) +
+        if (description.medium.partition > 4) {
+            notices.push_back(place_of(entry) + ": partition=" + std::to_string(description.medium.partition) +
                               " is no primary partition (1 to 4); mtools passes the description over, and so "
                               "does this program");
             continue;
@@ -40,13 +38,14 @@ MtoolsDriveOpening open_mtools_drive(const std::vector<MtoolsEntry>& description
             notices.push_back(place_of(entry) + ": " + description.unusable);
             return cannot_use(std::move(notices));
         }
-        const MtoolsFileName name = expand_mtools_file_name(description.file, environment);
+        const MtoolsFileName name = media.mtools_file_name(description.medium.path, environment);
         if (!name.unusable.empty()) {
-            notices.push_back(place_of(entry) + ": file=\"" + description.file + "\": " + name.unusable);
+            notices.push_back(place_of(entry) + ": file=\"" + description.medium.path + "\": " + name.unusable);
             return cannot_use(std::move(notices));
         }
-        const MediumLocation location{name.path, description.offset, static_cast<int>(description.partition), true};
-        MediumDrive opened = open_medium_drive(location, clock, later);
+        MediumLocation location = description.medium;
+        location.path = name.path;
+        MediumDrive opened = media.open(location, Mapping::Mtools, later);
         if (opened.present) {
             notices.insert(notices.end(), opened.notices.begin(), opened.notices.end());
             return {std::move(opened.drive), std::move(notices)};

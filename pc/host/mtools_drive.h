@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_clock.h"
 #include "pc/drive.h"
-#include "pc/host/medium_drive.h"
+#include "pc/host/host_media.h"
 #include "pc/host/mtools_config.h"
 
 namespace pc::host {
@@ -23,10 +22,11 @@ struct MtoolsDriveOpening {
     std::vector<std::string> notices;  // why descriptions could not be used
 };
 
-// `environment` expands the file names ("~/", $VAR).
-// `later` hears the notices of what the run meets on the card.
+// `media` opens the cards and makes the file names, with `environment`
+// for their "~/" and $VAR. `later` hears the notices of what the run meets
+// on the card.
 MtoolsDriveOpening open_mtools_drive(const std::vector<MtoolsEntry>& descriptions,
-                                     const std::vector<std::string>& environment, const DosClock& clock,
+                                     const std::vector<std::string>& environment, HostMedia& media,
                                      const NoticeSink& later = {});
 
 }  // namespace pc::host

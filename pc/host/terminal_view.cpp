@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/host/attribute_sgr.h"
-#include "pc/host/cp437.h"
+#include "pc/host/terminal_text.h"
 
 namespace pc::host {
 

@@ -16,12 +16,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "pc/host/terminal_sink.h"
 #include "pc/text_screen.h"
 
 namespace pc::host {
+
+// Where the view sends its frames: the terminal, or a recording fake in
+// the tests.
+class TerminalSink {
+public:
+    virtual ~TerminalSink() = default;
+    // One whole frame of text and control sequences.
+    virtual void write(std::string_view frame) = 0;
+};
 
 class TerminalView final : public ScreenObserver {
 public:

@@ -1,7 +1,5 @@
 #include "pc/host/ticking_clock.h"
 
-#include <signal.h>
-
 namespace pc::host {
 
 namespace {
@@ -10,15 +8,8 @@ std::chrono::steady_clock::rep steady_now() { return std::chrono::steady_clock::
 
 }  // namespace
 
-TickingClock::TickingClock() : reading_(steady_now()) {
-    // The thread inherits the mask it starts with.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    thread_ = std::jthread([this](std::stop_token stop) { tick_until_stopped(stop); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
+TickingClock::TickingClock()
+    : reading_(steady_now()), thread_([this](std::stop_token stop) { tick_until_stopped(stop); }) {}
 
 void TickingClock::tick_until_stopped(std::stop_token stop) {
     std::unique_lock lock(mutex_);

@@ -5,8 +5,9 @@
 // it instead of a call into the kernel's clock, which costs as much again
 // as the rest of that write. The reading is behind by at most one tick.
 //
-// The thread takes no signals: the ending signals' handler runs on the
-// thread that the run's own flow holds them off from (ending_signals.h).
+// A face whose ending actions run in a signal handler starts the clock with
+// every signal blocked, which its thread inherits: the handler must run on
+// the run's own thread, between its writes, never beside them.
 
 #include <atomic>
 #include <chrono>

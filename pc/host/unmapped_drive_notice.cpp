@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "pc/host/dosdrive_variables.h"
-#include "pc/host/environment_value.h"
 
 namespace pc::host {
 

@@ -40,7 +40,7 @@ void SimPc::build() {
     screen_->set_cursor(start_cursor);
     screen_->set_cursor_shape(start_shape);
     bios_ = std::make_unique<Bios>(*screen_, adapter);
-    console_ = std::make_unique<ConsoleStream>(*screen_);
+    console_ = std::make_unique<ConsoleDevice>(*screen_);
 
     auto captured = [this](Target target) {
         switch (target) {

@@ -84,7 +84,7 @@ private:
 
     std::unique_ptr<TextScreen> screen_;
     std::unique_ptr<Bios> bios_;
-    std::unique_ptr<ConsoleStream> console_;
+    std::unique_ptr<ConsoleDevice> console_;
     std::unique_ptr<CapturingStream> captured_output_;
     std::unique_ptr<CapturingStream> captured_input_;
     std::unique_ptr<Dos> dos_;

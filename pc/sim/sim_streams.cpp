@@ -4,12 +4,6 @@
 
 namespace pc::sim {
 
-IoResult<uint32_t> ConsoleStream::write(std::span<const uint8_t> data) {
-    for (uint8_t ch : data)
-        screen_.teletype(ch);
-    return static_cast<uint32_t>(data.size());
-}
-
 IoResult<uint32_t> CapturingStream::write(std::span<const uint8_t> data) {
     if (out_of_paper)
         return unexpected(IoError::device_error(DeviceError::OutOfPaper));

@@ -1,25 +1,14 @@
 #pragma once
-// What the simulated PC's standard handles can be connected to.
+// What the simulated PC's standard handles can be connected to besides the
+// console (pc/text_screen.h).
 
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "pc/std_stream.h"
-#include "pc/text_screen.h"
 
 namespace pc::sim {
-
-// The console device: output goes through the teletype onto the screen.
-class ConsoleStream final : public StdStream {
-public:
-    explicit ConsoleStream(TextScreen& screen) : screen_(screen) {}
-    uint16_t device_info() const override { return device_info::console; }
-    IoResult<uint32_t> write(std::span<const uint8_t> data) override;
-
-private:
-    TextScreen& screen_;
-};
 
 // A file, NUL or a printer: the bytes are kept for the test to read.
 class CapturingStream final : public StdStream {

@@ -1,4 +1,4 @@
-#include "pc/host/command_line.h"
+#include "pc/host/host_run.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Configuration files as the host reads them: a regular file of at most
 // 1 MiB, whatever else is named there refused without reading it.
 
-#include "pc/host/config_file.h"
+#include "pc/posix/config_file.h"
 
 #include <sys/stat.h>
 

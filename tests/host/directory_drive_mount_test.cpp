@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "io_error_print.h"
-#include "pc/host/directory_drive.h"
+#include "pc/posix/directory_drive.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/tmpfs_mount.h"

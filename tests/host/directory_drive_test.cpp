@@ -1,4 +1,4 @@
-#include "pc/host/directory_drive.h"
+#include "pc/posix/directory_drive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

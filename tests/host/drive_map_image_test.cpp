@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "io_error_print.h"
-#include "pc/host/drive_map.h"
-#include "pc/host/owned_fd.h"
+#include "pc/posix/drive_map.h"
+#include "pc/posix/file_descriptor.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/shell.h"

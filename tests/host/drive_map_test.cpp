@@ -1,7 +1,7 @@
 // The drive map with directories, missing paths and mtools files; the
 // cases with FAT images are in drive_map_image_test.cpp.
 
-#include "pc/host/drive_map.h"
+#include "pc/posix/drive_map.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

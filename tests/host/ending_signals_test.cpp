@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "pc/host/ending_signals.h"
+#include "pc/posix/signals.h"
 
 namespace pc::host {
 namespace {

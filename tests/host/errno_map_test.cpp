@@ -3,7 +3,7 @@
 // answering the request where the drive meets it. Each ends as the failure
 // the user is shown, or as the normal end of a full card.
 
-#include "pc/host/errno_map.h"
+#include "pc/posix/errno_map.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "hardprep/hardprep.h"
-#include "pc/host/directory_drive.h"
+#include "pc/posix/directory_drive.h"
 #include "pc/sim/sim_pc.h"
 #include "sramprep/sramprep.h"
 #include "tests/support/case_name.h"

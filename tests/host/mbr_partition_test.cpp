@@ -1,4 +1,5 @@
-#include "pc/host/mbr_partition.h"
+#include "pc/fat/partition_table.h"
+#include "pc/sector_device.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ TEST(MbrPartition, FindsWherePrimaryPartitionsLie) {
                  {5, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(mbr_partition(sector, c.number), c.expected);
+        EXPECT_EQ(fat::primary_partition(sector, c.number), c.expected);
     }
 }
 
 TEST(MbrPartition, NeedsTheSignature) {
     Sector sector = sample_mbr();
     sector[0x1FF] = 0x00;
-    EXPECT_EQ(mbr_partition(sector, 1), std::nullopt);
+    EXPECT_EQ(fat::primary_partition(sector, 1), std::nullopt);
 }
 
 }  // namespace

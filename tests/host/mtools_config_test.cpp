@@ -120,7 +120,7 @@ TEST(MtoolsConfig, TheOldLineSyntaxIsAnUnusableDescription) {
 std::vector<std::string> files_of(const std::vector<MtoolsEntry>& entries) {
     std::vector<std::string> files;
     for (const MtoolsEntry& entry : entries)
-        files.push_back(entry.description.file);
+        files.push_back(entry.description.medium.path);
     return files;
 }
 

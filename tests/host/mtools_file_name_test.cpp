@@ -2,11 +2,11 @@
 // expands them (the same names run through mdir in
 // tests/e2e/mtools_oracle_test.cpp).
 
-#include "pc/host/mtools_file_name.h"
+#include "pc/posix/mtools_file_name.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/host/home_directory.h"
+#include "pc/posix/home_directory.h"
 
 namespace pc::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/host/notice_text.h"
+#include "pc/host/notice_board.h"
 
 #include <gtest/gtest.h>
 

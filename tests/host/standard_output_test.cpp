@@ -1,6 +1,7 @@
 // Standard output when it is not the console: /dev/null is DOS's NUL, and
 // a regular file or a pipe gathers its bytes as a DOS disk file does.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,13 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/host/ending_signals.h"
-#include "pc/host/owned_fd.h"
-#include "pc/host/standard_output.h"
+#include "pc/posix/file_descriptor.h"
+#include "pc/posix/signals.h"
+#include "pc/posix/standard_handles.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"
@@ -79,6 +84,54 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
     }
     EXPECT_EQ(::read(reader.get(), got, sizeof got), 3);
     EXPECT_EQ(std::string(got, 3), " 3 ");
+}
+
+std::vector<std::string> thread_ids() {
+    std::vector<std::string> ids;
+    DIR* tasks = ::opendir("/proc/self/task");
+    while (dirent* entry = tasks ? ::readdir(tasks) : nullptr) {
+        if (entry->d_name[0] != '.')
+            ids.emplace_back(entry->d_name);
+    }
+    if (tasks)
+        ::closedir(tasks);
+    return ids;
+}
+
+uint64_t blocked_signals(const std::string& thread) {
+    std::ifstream status("/proc/self/task/" + thread + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+constexpr uint64_t bit_of(int signal) { return uint64_t{1} << (signal - 1); }
+
+// The clock that the bytes of a pipe or file are timed by runs on a thread
+// of its own, which must never be the one an ending signal lands on: the
+// handler would write the waiting text out while the run's own flow still
+// fills the buffer.
+TEST(StandardOutput, APipesClockThreadTakesNoSignals) {
+    const std::string caller = std::to_string(::gettid());
+    const uint64_t callers_mask = blocked_signals(caller);
+    const std::vector<std::string> before = thread_ids();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    OwnedFd reader(ends[0]);
+    OwnedFd writer(ends[1]);
+    StandardOutput output(writer.get());
+    int ticking_threads = 0;
+    for (const std::string& thread : thread_ids()) {
+        if (std::find(before.begin(), before.end(), thread) != before.end())
+            continue;
+        ++ticking_threads;
+        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE})
+            EXPECT_NE(blocked_signals(thread) & bit_of(signal), 0u) << "takes signal " << signal;
+    }
+    EXPECT_EQ(ticking_threads, 1);
+    EXPECT_EQ(blocked_signals(caller), callers_mask) << "the caller's own mask changed";
 }
 
 // A clock that moves only when the test moves it.

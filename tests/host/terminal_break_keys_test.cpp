@@ -1,4 +1,4 @@
-#include "pc/host/break_keys.h"
+#include "pc/posix/signals.h"
 
 #include <gtest/gtest.h>
 

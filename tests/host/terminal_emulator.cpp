@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "pc/host/cp437.h"
+#include "pc/host/terminal_text.h"
 
 namespace pc::host::test {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/terminal_sink.h"
+#include "pc/host/terminal_view.h"
 #include "pc/text_screen.h"
 
 namespace pc::host::test {

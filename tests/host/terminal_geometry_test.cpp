@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/cursor_report.h"
-#include "pc/host/screen_geometry.h"
+#include "pc/host/terminal_geometry.h"
+#include "pc/posix/terminal.h"
 
 namespace pc::host {
 namespace {

@@ -15,11 +15,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "pc/host/ending_signals.h"
-#include "pc/host/owned_fd.h"
-#include "pc/host/terminal.h"
-#include "pc/host/terminal_keyboard.h"
-#include "pc/host/terminal_session.h"
+#include "pc/posix/file_descriptor.h"
+#include "pc/posix/signals.h"
+#include "pc/posix/terminal.h"
+#include "pc/posix/terminal_keyboard.h"
 #include "tests/support/wait.h"
 
 namespace pc::host {

@@ -1,6 +1,6 @@
 // Writes to a non-blocking descriptor wait for room instead of losing bytes.
 
-#include "pc/host/write_fully.h"
+#include "pc/posix/file_descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>

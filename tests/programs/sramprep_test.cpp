@@ -249,7 +249,7 @@ TEST(Sramprep, TheCounterStopsAt2To24WhileTheFillGoesOn) {
     constexpr uint64_t capacity = (uint64_t{1} << 24) + 100;
     pc::TextScreen screen(80, 25);
     pc::Bios bios(screen, pc::VideoAdapter::Vga);
-    pc::sim::ConsoleStream console(screen);
+    pc::ConsoleDevice console(screen);
     pc::sim::SimKeyboard keyboard;
     keyboard.start();
     OutputTail output;

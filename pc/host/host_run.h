@@ -1,0 +1,58 @@
+#pragma once
+// What every face's run does the same way: the command tail as DOS would
+// have passed the arguments (a space, then the arguments joined by single
+// spaces, at most 126 bytes) and the drive that it names; the drives for
+// that drive, with what the user should be told about them; the busy
+// pause of the key prompt; and the sync of the drives at the end.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/host/drive_map.h"
+#include "pc/host/notice_board.h"
+#include "pc/machine.h"
+
+namespace pc::host {
+
+inline constexpr size_t command_tail_room = 126;
+
+std::vector<uint8_t> command_tail_from_arguments(int argc, const char* const* argv);
+
+// The drive (0 = A:) of a tail that begins, after any spaces, with a letter
+// and a colon ("E:", "e:..."), as the programs read their drive argument;
+// nothing for any other tail.
+std::optional<int> drive_named_in(std::span<const uint8_t> tail);
+
+// The drives of `map`, built for `drive`; its notices go to the board, and
+// so does how to map `drive` when it has no card. `program` names the
+// manual page that tells more.
+std::array<std::unique_ptr<Drive>, drive_count> drives_of_run(DriveMap map, int drive,
+                                                              const std::vector<std::string>& environment,
+                                                              const std::string& program, NoticeBoard& notices);
+
+// The key prompt's busy pause: long enough that a key already on its way
+// is discarded, short enough not to be noticed.
+class HostCpu final : public Cpu {
+public:
+    // `before_pause` brings the output up to date first.
+    explicit HostCpu(std::function<void()> before_pause) : before_pause_(std::move(before_pause)) {}
+    void count_down(uint32_t) override;
+
+private:
+    std::function<void()> before_pause_;
+};
+
+// The end of the run: whatever a drive still holds back (after a close
+// that failed) is made durable too; the closes of a good run synced all.
+// The program's failures are over, so nobody is left to hear of one here.
+void sync_drives(const Dos& dos);
+
+}  // namespace pc::host

@@ -1,0 +1,160 @@
+#include "pc/posix/card_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/host/image_device.h"
+#include "pc/posix/file_descriptor.h"
+
+namespace pc::host {
+
+namespace {
+
+SectorStatus write_status_for_errno(int error) {
+    switch (error) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return SectorStatus::WriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return SectorStatus::NotReady;
+    default:  // EIO, ENOSPC and the like: the sector did not make it
+        return SectorStatus::Error;
+    }
+}
+
+SectorStatus read_status_for_errno(int error) {
+    const SectorStatus status = write_status_for_errno(error);
+    return status == SectorStatus::NotReady ? status : SectorStatus::Error;
+}
+
+// The descriptor holds the card's lock for as long as it is open.
+class CardFile final : public HostFile {
+public:
+    CardFile(OwnedFd fd, uint64_t size, bool read_only) : fd_(std::move(fd)), size_(size), read_only_(read_only) {}
+
+    uint64_t size() const override { return size_; }
+    bool read_only() const override { return read_only_; }
+
+    SectorStatus read_at(uint64_t offset, std::span<uint8_t> data) override {
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t got =
+                ::pread(fd_.get(), data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return read_status_for_errno(errno);
+            if (got == 0)
+                return SectorStatus::Error;  // the image shrank under us
+            done += static_cast<size_t>(got);
+        }
+        return SectorStatus::Ok;
+    }
+
+    SectorStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t put =
+                ::pwrite(fd_.get(), data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return put < 0 ? write_status_for_errno(errno) : SectorStatus::Error;
+            done += static_cast<size_t>(put);
+        }
+        return SectorStatus::Ok;
+    }
+
+    SectorStatus sync() override {
+        if (::fdatasync(fd_.get()) != 0)
+            return write_status_for_errno(errno);
+        return SectorStatus::Ok;
+    }
+
+private:
+    OwnedFd fd_;
+    uint64_t size_;
+    bool read_only_;
+};
+
+bool may_only_read(int error) { return error == EACCES || error == EROFS || error == EPERM; }
+
+int open_with_retry(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A file or device node without any write permission bit is a
+// write-protected card, for root too, whom the bits would not stop.
+bool write_protected_by_mode(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+// A block device is opened exclusively: the kernel then refuses it while
+// it is mounted (EBUSY).
+int open_image_fd(const std::string& path, const struct stat& info, bool& read_only) {
+    const int exclusive = S_ISBLK(info.st_mode) ? O_EXCL : 0;
+    read_only = write_protected_by_mode(info);
+    if (!read_only) {
+        const int fd = open_with_retry(path, O_RDWR | exclusive);
+        if (fd >= 0 || !may_only_read(errno))
+            return fd;
+        read_only = true;
+    }
+    return open_with_retry(path, O_RDONLY | exclusive);
+}
+
+}  // namespace
+
+bool lock_card(int fd) {
+    int result;
+    do {
+        result = flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
+bool card_locked_elsewhere(const std::string& path) {
+    const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return fd.valid() && !lock_card(fd.get());
+}
+
+ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {nullptr, errno};
+    const bool block_device = S_ISBLK(info.st_mode);
+    if (!block_device && !S_ISREG(info.st_mode))
+        return {nullptr, S_ISDIR(info.st_mode) ? EISDIR : ENODEV};
+    bool read_only = false;
+    OwnedFd fd(open_image_fd(path, info, read_only));
+    if (!fd.valid()) {
+        const int error = errno;
+        return {nullptr, error == EBUSY && card_locked_elsewhere(path) ? EWOULDBLOCK : error};
+    }
+    if (!lock_card(fd.get()))
+        return {nullptr, EWOULDBLOCK};
+    uint64_t size = 0;
+    if (block_device) {
+        if (::ioctl(fd.get(), BLKGETSIZE64, &size) != 0)
+            return {nullptr, errno};
+    } else {
+        struct stat opened {};
+        if (::fstat(fd.get(), &opened) != 0)
+            return {nullptr, errno};
+        size = static_cast<uint64_t>(opened.st_size);
+    }
+    return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only), offset, bytes), 0};
+}
+
+}  // namespace pc::host

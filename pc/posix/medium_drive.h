@@ -1,0 +1,29 @@
+#pragma once
+// The drive for one medium location: a directory drive, a FAT drive on an
+// image file or block device, or an unavailable drive that tells why.
+
+#include "pc/dos_clock.h"
+#include "pc/host/host_media.h"
+
+namespace pc::host {
+
+// - a directory: a directory drive (offset and partition do not apply) when
+//   it is the root of a mounted file system other than the system's; any
+//   other directory has no card in it, "not ready";
+// - a regular file or block device: a FAT drive from `offset`, or from the
+//   start of MBR partition `partition` found at `offset`; a medium that the
+//   host opens for reading only is write-protected; a path without a FAT
+//   volume answers "unknown media" at its first request (pc/host/fat_card_drive.h);
+// - a path that is missing or cannot be opened: no card, "not ready";
+//   one that this user lacks the permission to open: write-protected;
+// - a block device that the host holds (mounted), or a card whose lock
+//   another process holds (card_file.h): a sharing violation;
+// - anything else (a pipe, a character device), or a missing partition:
+//   unknown media.
+// A location of an mtools mapping has no card unless it holds a FAT volume
+// where it says, and a directory is none.
+// `later` hears the notices of what the run meets on the card (pc/host/watched_drive.h).
+MediumDrive open_medium_drive(const MediumLocation& location, Mapping mapping, const DosClock& clock,
+                              const NoticeSink& later = {});
+
+}  // namespace pc::host
