@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,49 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(support::read_text(path), "Writing sector 1  2  3  4 ");
+}
+
+
+// The ending signal that comes while flush() sends what waits: the stream
+// below takes the signal in the middle of that write. The bytes go out
+// once, from the flush, and not a second time from the signal's handler.
+class SignalledStream final : public StdStream {
+public:
+    uint16_t device_info() const override { return device_info::disk_file(2); }
+    IoResult<uint32_t> write(std::span<const uint8_t> data) override {
+        bytes.append(data.begin(), data.end());
+        if (!signalled) {
+            signalled = true;
+            ::raise(SIGTERM);
+        }
+        return static_cast<uint32_t>(data.size());
+    }
+
+    std::string bytes;
+    bool signalled = false;
+};
+
+TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EndingSignals ending;
+        auto below = std::make_unique<SignalledStream>();
+        const SignalledStream& file = *below;
+        const ClockReading stopped{0};
+        BufferedFileStream stream(std::move(below), stopped);
+        (void)stream.write(bytes_of("Writing sector 1 "));
+        stream.flush();
+        (void)stream.write(bytes_of(" 2 "));
+        stream.flush();
+        if (file.bytes != "Writing sector 1  2 ")
+            ::_exit(91);
+        ending.end_by_received_signal();
+        ::_exit(92);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace
