@@ -7,9 +7,10 @@
 # skipped test says so.
 find_program(CARDPREP_WINE wine)
 find_program(CARDPREP_WINEBOOT wineboot)
-set(CARDPREP_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-  # No installer dialog for the .NET and HTML engines the tests never use.
-  WINEDLLOVERRIDES=mscoree,mshtml=)
+# No display: nothing Wine does can open a window. No installer dialog
+# for the .NET and HTML engines that the tests never use.
+set(CARDPREP_WINE_ENVIRONMENT --unset=DISPLAY --unset=WAYLAND_DISPLAY
+  WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 
 if(CARDPREP_WINE AND CARDPREP_WINEBOOT)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${CARDPREP_WINE_ENVIRONMENT} ${CARDPREP_WINE})
