@@ -116,7 +116,10 @@ void Console::print_line(std::string_view text) {
 
 void Console::print_text(std::string_view text) { write_item(text); }
 
-void Console::print_single(float value) { write_item(number_item(value)); }
+void Console::print_single(float value) {
+    NumberItemRoom room;
+    write_item(number_item(value, room));
+}
 
 void Console::move_to_column(uint16_t column) {
     if (column < 1 || column > width_)

@@ -1,10 +1,12 @@
 #include "front/number_item.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace front {
@@ -120,24 +122,27 @@ std::string magnitude_text(float magnitude) {
 }
 
 // Whole numbers of up to seven digits, every block counter below
-// 10,000,000 among them, are exact and need no rounding; they are written
-// in place, as they come once per block of a fill.
-std::string whole_number_item(char sign, float magnitude) {
-    std::array<char, 2 + significant_digits> text;
-    text[0] = sign;
-    char* end = std::to_chars(text.data() + 1, text.data() + text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
+// 10,000,000 among them, are exact and need no rounding.
+std::string_view whole_number_item(char sign, float magnitude, NumberItemRoom& room) {
+    room[0] = sign;
+    char* end = std::to_chars(room.data() + 1, room.data() + room.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
     *end++ = ' ';
-    return std::string(text.data(), end);
+    return {room.data(), end};
 }
 
 }  // namespace
 
-std::string number_item(float value) {
+std::string_view number_item(float value, NumberItemRoom& room) {
     const char sign = value < 0 ? '-' : ' ';
     const float magnitude = std::fabs(value);
     if (magnitude < 1e7f && magnitude == std::floor(magnitude))
-        return whole_number_item(sign, magnitude);
-    return sign + magnitude_text(magnitude) + ' ';
+        return whole_number_item(sign, magnitude, room);
+    // At most 12 characters ("1.234567E+38") between the sign and the space.
+    const std::string text = magnitude_text(magnitude);
+    room[0] = sign;
+    char* end = std::copy(text.begin(), text.end(), room.data() + 1);
+    *end++ = ' ';
+    return {room.data(), end};
 }
 
 }  // namespace front

@@ -1,7 +1,8 @@
 #pragma once
 // The text form in which the console layer shows a single-precision number.
 
-#include <string>
+#include <array>
+#include <string_view>
 
 namespace front {
 
@@ -9,7 +10,10 @@ namespace front {
 // significant digits in fixed or exponent notation, and one trailing space:
 // 1 gives " 1 ", -2.5 gives "-2.5 ", 12345678 gives " 1.234568E+07 ".
 // Negative zero shows as " 0 ". Infinities show as " INF " and "-INF ", NaN
-// as " NAN "; the programs never produce them.
-std::string number_item(float value);
+// as " NAN "; the programs never produce them. The text is made in `room`
+// and lives as long as it does: the console shows one per block of a fill,
+// and a string of its own each time would cost that loop a fifth of its work.
+using NumberItemRoom = std::array<char, 24>;
+std::string_view number_item(float value, NumberItemRoom& room);
 
 }  // namespace front

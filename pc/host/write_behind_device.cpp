@@ -3,7 +3,9 @@
 namespace pc::host {
 
 WriteBehindDevice::WriteBehindDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes)
-    : below_(std::move(below)), run_bytes_(run_bytes / sector_size * sector_size) {}
+    : below_(std::move(below)),
+      sector_count_(below_->sector_count()),
+      run_bytes_(run_bytes / sector_size * sector_size) {}
 
 // Nobody is left to hear of a failure here: flush() comes first wherever it matters.
 WriteBehindDevice::~WriteBehindDevice() { (void)send_run(); }
@@ -33,13 +35,14 @@ SectorStatus WriteBehindDevice::read(uint64_t first, std::span<uint8_t> data) {
 }
 
 SectorStatus WriteBehindDevice::write(uint64_t first, std::span<const uint8_t> data) {
-    if (below_->read_only())
+    const bool continuing = continues_run(first, data.size());
+    if (!continuing && below_->read_only())
         return SectorStatus::WriteProtected;
-    if (!whole_sectors_within(sector_count(), first, data.size()))
+    if (!whole_sectors_within(sector_count_, first, data.size()))
         return SectorStatus::Error;
     if (data.empty())
         return SectorStatus::Ok;
-    if (!continues_run(first, data.size())) {
+    if (!continuing) {
         if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
             return sent;
         if (data.size() > run_bytes_)

@@ -11,6 +11,10 @@
 // destruction. A failure of the run is the answer of the request that sent
 // it out; its sectors are then lost, as those of a failed write are, and
 // lost_writes() tells which they were.
+//
+// The device below is asked whether it is write-protected when a run
+// starts, not for each sector the run gathers; its size, fixed when an
+// image or a block device is opened, is read once.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +34,7 @@ public:
     WriteBehindDevice(const WriteBehindDevice&) = delete;
     WriteBehindDevice& operator=(const WriteBehindDevice&) = delete;
 
-    uint64_t sector_count() const override { return below_->sector_count(); }
+    uint64_t sector_count() const override { return sector_count_; }
     bool read_only() const override { return below_->read_only(); }
     SectorStatus read(uint64_t first, std::span<uint8_t> data) override;
     SectorStatus write(uint64_t first, std::span<const uint8_t> data) override;
@@ -43,6 +47,7 @@ private:
     SectorStatus send_run();
 
     std::unique_ptr<SectorDevice> below_;
+    uint64_t sector_count_;
     size_t run_bytes_;
     uint64_t run_first_ = 0;
     std::vector<uint8_t> run_;  // the sectors from run_first_ on, not yet below

@@ -1,7 +1,7 @@
 #include "pc/posix/drive_map.h"
 
 #include "pc/posix/medium_drive.h"
-#include "pc/posix/mtools_configuration.h"
+#include "pc/posix/mtools_files.h"
 #include "pc/posix/mtools_file_name.h"
 
 namespace pc::host {

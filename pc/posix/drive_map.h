@@ -21,7 +21,7 @@ struct DriveMapOptions {
 };
 
 // map_drive() with this host's media. `environment`: HOME and MTOOLSRC
-// name the user's mtools files (mtools_configuration.h), whose file names
+// name the user's mtools files (mtools_files.h), whose file names
 // may use the environment's variables.
 DriveMap build_drive_map(const std::vector<std::string>& environment, int drive,
                          const DriveMapOptions& options = {});

@@ -1,4 +1,4 @@
-#include "pc/posix/host_machine.h"
+#include "pc/host/host_machine.h"
 
 #include <algorithm>
 #include <array>

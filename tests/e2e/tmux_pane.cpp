@@ -40,7 +40,8 @@ TmuxPane::TmuxPane(const support::ScratchDir& scratch, int columns, int rows, co
         << "trap : INT QUIT\n"
         << script.prelude << "\n"
         << script.environment << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << dir << "/pid "
-        << support::shell_quoted(built_program(script.program)) << " " << script.arguments << " " << script.redirections
+        << (script.command.empty() ? support::shell_quoted(built_program(script.program)) : script.command) << " "
+        << script.arguments << " " << script.redirections
         << "\n"
         << "status=$?\n"
         << "stty -g > " << dir << "/modes_after\n"

@@ -21,6 +21,7 @@ struct PaneScript {
     std::string prelude;             // bash, run before the program
     std::string environment;         // bash assignments for the program, "A=1 B=2"
     std::string program;             // "sramprep"
+    std::string command;             // the program's command as typed, in place of the built `program`
     std::string arguments;           // as typed: "E:"
     std::string redirections;        // "< /dev/null"
 };

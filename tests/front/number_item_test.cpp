@@ -21,7 +21,8 @@ using ItemCase = support::NumberItemCase;
 class NumberItemTable : public testing::TestWithParam<ItemCase> {};
 
 TEST_P(NumberItemTable, ShowsTheItem) {
-    EXPECT_EQ(number_item(GetParam().value), GetParam().item);
+    front::NumberItemRoom room;
+    EXPECT_EQ(number_item(GetParam().value, room), GetParam().item);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleTable, NumberItemTable, testing::ValuesIn(support::documented_number_items),
@@ -88,11 +89,12 @@ INSTANTIATE_TEST_SUITE_P(NotANumber, NumberItemTable, testing::Values(
 // The block counter of the fill: every whole number up to 9,999,999 shows as
 // its plain digits.
 TEST(NumberItem, WholeNumbersUpToSevenDigitsShowPlain) {
+    front::NumberItemRoom room;
     for (uint32_t n = 1; n < 10'000'000; n += 997) {
-        ASSERT_EQ(number_item(static_cast<float>(n)), support::concat(" ", std::to_string(n), " ")) << n;
+        ASSERT_EQ(number_item(static_cast<float>(n), room), support::concat(" ", std::to_string(n), " ")) << n;
     }
     for (uint32_t n = 9'999'990; n < 10'000'000; ++n) {
-        ASSERT_EQ(number_item(static_cast<float>(n)), support::concat(" ", std::to_string(n), " ")) << n;
+        ASSERT_EQ(number_item(static_cast<float>(n), room), support::concat(" ", std::to_string(n), " ")) << n;
     }
 }
 

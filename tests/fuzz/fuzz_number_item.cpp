@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     float value = 0;
     std::memcpy(&value, data, sizeof value);
-    const std::string fast = front::number_item(value);
+    front::NumberItemRoom room;
+    const std::string fast(front::number_item(value, room));
     const std::string exact = support::reference_number_item(value);
     if (fast != exact) {
         std::fprintf(stderr, "%a: \"%s\", the reference \"%s\"\n", static_cast<double>(value), fast.c_str(), exact.c_str());

@@ -1,5 +1,5 @@
 #pragma once
-// The drives that the mtools configuration files of this host describe,
+// Which mtools configuration files this host has, and the drives they describe,
 // read in mtools' order, later files overriding earlier ones:
 // SYSTEM/mtools.conf, SYSTEM/default/mtools.conf and SYSTEM/mtools.conf
 // again (or, when none of them is there, the old names SYSTEM/mtools and

@@ -1,4 +1,4 @@
-#include "pc/posix/mtools_configuration.h"
+#include "pc/posix/mtools_files.h"
 
 #include <algorithm>
 #include <optional>
