@@ -14,8 +14,8 @@
 
 #include "pc/host/write_behind_device.h"
 #include "pc/tools/memory_device.h"
-#include "tests/e2e/card_tools.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/card_tools.h"
+#include "tests/support/run_program.h"
 #include "tests/programs/progress_stream.h"
 #include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"

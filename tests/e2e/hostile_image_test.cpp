@@ -16,9 +16,9 @@
 #include <regex>
 
 #include "pc/fat/on_disk.h"
-#include "tests/e2e/card_tools.h"
+#include "tests/support/card_tools.h"
 #include "tests/e2e/fat_image.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/card_footprint.h"
 #include "tests/support/case_name.h"
 #include "tests/support/concat.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/tmux_pane.h"
-#include "tests/e2e/tmux_screen.h"
+#include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_screen.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
