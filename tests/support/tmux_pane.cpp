@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/run_program.h"
 #include "tests/support/host_file.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
