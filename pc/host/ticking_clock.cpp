@@ -8,15 +8,21 @@ std::chrono::steady_clock::rep steady_now() { return std::chrono::steady_clock::
 
 }  // namespace
 
-TickingClock::TickingClock()
-    : reading_(steady_now()), thread_([this](std::stop_token stop) { tick_until_stopped(stop); }) {}
+TickingClock::TickingClock() : reading_(steady_now()), thread_([this] { tick_until_stopped(); }) {}
 
-void TickingClock::tick_until_stopped(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
-    while (!stop.stop_requested()) {
-        woken_.wait_for(lock, stop, tick_period, [] { return false; });
-        reading_.store(steady_now(), std::memory_order_relaxed);
+TickingClock::~TickingClock() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    woken_.notify_one();
+    thread_.join();
+}
+
+void TickingClock::tick_until_stopped() {
+    std::unique_lock lock(mutex_);
+    while (!woken_.wait_for(lock, tick_period, [this] { return stopping_; }))
+        reading_.store(steady_now(), std::memory_order_relaxed);
 }
 
 }  // namespace pc::host

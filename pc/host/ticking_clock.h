@@ -8,12 +8,16 @@
 // A face whose ending actions run in a signal handler starts the clock with
 // every signal blocked, which its thread inherits: the handler must run on
 // the run's own thread, between its writes, never beside them.
+//
+// The thread is told to stop by a flag under the clock's mutex, not by a
+// stop token: the mingw-w64 runtime's wait for a stop callback that is
+// still running on another thread can miss its wake-up, so a Windows
+// program hung for good at its end, in the clock's destructor.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 
 namespace pc::host {
@@ -25,20 +29,22 @@ class TickingClock {
 public:
     static constexpr std::chrono::milliseconds tick_period{2};
 
-    // The thread stops and is joined when the clock goes.
     TickingClock();
+    // The thread is stopped and joined.
+    ~TickingClock();
     TickingClock(const TickingClock&) = delete;
     TickingClock& operator=(const TickingClock&) = delete;
 
     const ClockReading& reading() const { return reading_; }
 
 private:
-    void tick_until_stopped(std::stop_token stop);
+    void tick_until_stopped();
 
     ClockReading reading_;
     std::mutex mutex_;
-    std::condition_variable_any woken_;
-    std::jthread thread_;
+    std::condition_variable woken_;
+    bool stopping_ = false;  // under mutex_
+    std::thread thread_;
 };
 
 }  // namespace pc::host

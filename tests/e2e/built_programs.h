@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/e2e/card_tools.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/card_tools.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
 namespace e2e {

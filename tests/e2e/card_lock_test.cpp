@@ -13,15 +13,15 @@
 #include <memory>
 #include <regex>
 
-#include "tests/e2e/card_tools.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/card_medium.h"
+#include "tests/support/card_tools.h"
+#include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
 #include "tests/support/loop_device.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
-#include "tests/support/card_medium.h"
-#include "tests/support/case_name.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/e2e/card_tools.h"
 #include "tests/e2e/fat_image.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/concat.h"
 #include "tests/support/host_file.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 

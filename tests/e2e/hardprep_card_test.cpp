@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/built_programs.h"
-#include "tests/e2e/card_tools.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/host_file.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/card_tools.h"
-#include "tests/e2e/run_program.h"
 #include "tests/programs/usage_screens.h"
+#include "tests/support/card_tools.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 

@@ -16,13 +16,13 @@
 #include <regex>
 
 #include "pc/fat/on_disk.h"
-#include "tests/e2e/card_tools.h"
 #include "tests/e2e/fat_image.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/card_footprint.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/concat.h"
 #include "tests/support/host_file.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 

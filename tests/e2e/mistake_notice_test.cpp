@@ -16,8 +16,8 @@
 #include <regex>
 
 #include "tests/e2e/built_programs.h"
-#include "tests/e2e/card_tools.h"
 #include "tests/e2e/fat_image.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"

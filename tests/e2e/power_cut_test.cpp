@@ -13,11 +13,11 @@
 
 #include "pc/tools/check.h"
 #include "pc/tools/memory_device.h"
-#include "tests/e2e/card_tools.h"
-#include "tests/e2e/run_program.h"
 #include "tests/support/card_footprint.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/support/write_stop.h"

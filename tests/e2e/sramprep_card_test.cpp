@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/built_programs.h"
-#include "tests/e2e/card_tools.h"
 #include "tests/programs/progress_stream.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/host_file.h"
 #include "tests/support/shell.h"
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "pc/host/write_behind_device.h"
-#include "tests/e2e/run_program.h"
-#include "tests/e2e/tmux_pane.h"
-#include "tests/e2e/tmux_screen.h"
+#include "tests/support/concat.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_screen.h"
 #include "tests/support/write_stop.h"
-#include "tests/support/concat.h"
 
 namespace e2e {
 namespace {

@@ -12,10 +12,10 @@
 #include <regex>
 #include <string>
 
-#include "tests/e2e/tmux_pane.h"
-#include "tests/e2e/tmux_screen.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_screen.h"
 
 namespace e2e {
 namespace {

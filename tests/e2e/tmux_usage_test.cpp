@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_pane.h"
-#include "tests/e2e/tmux_screen.h"
 #include "tests/programs/usage_screens.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_screen.h"
 
 namespace e2e {
 namespace {

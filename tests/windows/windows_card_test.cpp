@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/card_tools.h"
-#include "tests/e2e/run_program.h"
+#include "tests/support/card_tools.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"

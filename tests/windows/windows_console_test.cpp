@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/tmux_pane.h"
-#include "tests/e2e/tmux_screen.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
+#include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_screen.h"
 #include "tests/windows/wine_prefix.h"
 
 namespace windows_tests {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/card_tools.h"
+#include "tests/support/card_tools.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/wait.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_pane.h"
+#include "tests/support/tmux_pane.h"
 
 namespace e2e {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/card_tools.h"
+#include "tests/support/card_tools.h"
 
 #include <algorithm>
 #include <array>

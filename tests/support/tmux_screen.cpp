@@ -1,4 +1,4 @@
-#include "tests/e2e/tmux_screen.h"
+#include "tests/support/tmux_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/tmux_pane.h"
+#include "tests/support/tmux_pane.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/e2e/run_program.h"
 #include "tests/support/host_file.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 
