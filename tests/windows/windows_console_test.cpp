@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
@@ -64,6 +66,41 @@ TEST_F(WindowsConsole, TheProgressLineIsRewrittenInPlaceAndEndsWithTheLastNumber
     expected.teletype("\r\n");
     e2e::expect_screen(pane, expected);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
+}
+
+// Wine's console on a terminal takes the terminal's first row for the
+// cursor's start wherever the shell left it, and once the program waits for
+// a key it draws its cells from there; a Windows console knows where its
+// cursor stands. The program therefore starts here at the top of the pane,
+// where the two agree, and its report and key prompt must stand where the
+// Linux program puts them from there.
+TEST_F(WindowsConsole, TheReportAndTheKeyPromptStandWhereTheLinuxProgramPutsThem) {
+    e2e::TmuxPane pane(scratch, columns, rows, under_wine("sramprep", "Q:", 1));
+    const auto at_prompt = [](const std::string& report) {
+        e2e::ExpectedScreen expected(columns, rows);
+        expected.rows_above(1);
+        expected.teletype("\r\n" + report + "\r\n");
+        expected.teletype("\r\nHit any key to return to system");
+        return expected;
+    };
+    // The report's line, whose address the build decides and which wraps
+    // past the row's end, read off the screen.
+    const auto report_on = [](const std::vector<std::string>& screen) {
+        std::string all;
+        for (const std::string& row : screen)
+            all += row;
+        std::smatch found;
+        const std::regex line("Device unavailable in line No line number in module SRAMPREP at address "
+                              "[0-9A-F]{4}:[0-9A-F]{4}");
+        return std::regex_search(all, found, line) ? found.str() : "(no report on the screen)";
+    };
+    const e2e::PaneCapture shown = pane.settled(
+        [&](const e2e::PaneCapture& capture) { return e2e::shows(capture, at_prompt(report_on(capture.rows))); });
+    const std::string report = report_on(shown.rows);
+    e2e::expect_screen(shown, at_prompt(report));
+    pane.send_keys("y");
+    ASSERT_TRUE(pane.wait_for_end()) << "the key did not end the prompt";
+    EXPECT_EQ(pane.exit_status(), 68);
 }
 
 }  // namespace
