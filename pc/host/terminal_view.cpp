@@ -20,7 +20,7 @@ void append_number(std::string& out, int value) { out += std::to_string(value); 
 }  // namespace
 
 TerminalView::TerminalView(TextScreen& screen, TerminalSink& sink, Clock clock)
-    : screen_(screen), sink_(sink), clock_(std::move(clock)), columns_(screen.columns()),
+    : screen_(screen), sink_(sink), pacer_(std::move(clock)), columns_(screen.columns()),
       rows_(screen.rows()), dirty_(static_cast<size_t>(columns_) * rows_, 0) {
     screen_.set_observer(this);
 }
@@ -57,14 +57,8 @@ void TerminalView::cursor_changed() {
 }
 
 void TerminalView::frame_if_due() {
-    if (++changes_since_clock_reading_ < changes_per_clock_reading && scrolls_.size() < scroll_queue_limit)
-        return;
-    changes_since_clock_reading_ = 0;
-    const auto now = clock_();
-    if (now < next_frame_ && scrolls_.size() < scroll_queue_limit)
-        return;
-    flush();
-    next_frame_ = now + frame_interval;
+    if (pacer_.frame_due(scrolls_.size() >= scroll_queue_limit))
+        flush();
 }
 
 void TerminalView::mark_rectangle(int top, int left, int bottom, int right) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host/frame_pacer.h"
 #include "pc/text_screen.h"
 
 namespace pc::host {
@@ -34,13 +35,8 @@ public:
 
 class TerminalView final : public ScreenObserver {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    // At most 30 frames a second.
-    static constexpr std::chrono::microseconds frame_interval{1'000'000 / 30};
-    // A fill changes a dozen cells and cursors per block, and reading the
-    // clock costs more than the change: it is read at the first change and
-    // then at every 16th.
-    static constexpr unsigned changes_per_clock_reading = 16;
+    using Clock = FramePacer::Clock;
+    static constexpr auto frame_interval = FramePacer::frame_interval;
 
     TerminalView(TextScreen& screen, TerminalSink& sink, Clock clock = std::chrono::steady_clock::now);
     ~TerminalView() override;
@@ -79,15 +75,13 @@ private:
 
     TextScreen& screen_;
     TerminalSink& sink_;
-    Clock clock_;
+    FramePacer pacer_;
     const int columns_;
     const int rows_;
     std::vector<uint8_t> dirty_;
     bool cells_pending_ = false;
     std::vector<PendingScroll> scrolls_;
     bool cursor_pending_ = false;
-    std::chrono::steady_clock::time_point next_frame_{};
-    unsigned changes_since_clock_reading_ = changes_per_clock_reading - 1;
     bool finished_ = false;
 
     // What the terminal is known to show; none while unknown.

@@ -8,7 +8,7 @@ namespace pc::windows {
 
 ConsoleView::ConsoleView(TextScreen& screen, HANDLE output, const ConsoleWindow& window, Clock clock)
     : screen_(screen), output_(output), origin_(window.origin), own_attributes_(window.attributes),
-      clock_(std::move(clock)), columns_(screen.columns()), rows_(screen.rows()),
+      pacer_(std::move(clock)), columns_(screen.columns()), rows_(screen.rows()),
       dirty_(static_cast<size_t>(columns_) * rows_, 0) {
     CONSOLE_CURSOR_INFO cursor{};
     if (GetConsoleCursorInfo(output_, &cursor)) {
@@ -62,14 +62,8 @@ void ConsoleView::cursor_changed() {
 }
 
 void ConsoleView::frame_if_due() {
-    if (++changes_since_clock_reading_ < changes_per_clock_reading)
-        return;
-    changes_since_clock_reading_ = 0;
-    const auto now = clock_();
-    if (now < next_frame_)
-        return;
-    flush();
-    next_frame_ = now + frame_interval;
+    if (pacer_.frame_due())
+        flush();
 }
 
 void ConsoleView::flush() {

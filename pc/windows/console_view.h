@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "pc/host/frame_pacer.h"
 #include "pc/text_screen.h"
 #include "pc/windows/console.h"
 
@@ -25,11 +26,7 @@ namespace pc::windows {
 
 class ConsoleView final : public ScreenObserver {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    // At most 30 frames a second.
-    static constexpr std::chrono::microseconds frame_interval{1'000'000 / 30};
-    // The clock is read at the first change and then at every 16th.
-    static constexpr unsigned changes_per_clock_reading = 16;
+    using Clock = host::FramePacer::Clock;
 
     // `screen` has the window's size; its cursor is put where the console's stands.
     ConsoleView(TextScreen& screen, HANDLE output, const ConsoleWindow& window,
@@ -60,14 +57,12 @@ private:
     COORD origin_;
     WORD own_attributes_;
     DWORD cursor_size_ = 25;
-    Clock clock_;
+    host::FramePacer pacer_;
     const int columns_;
     const int rows_;
     std::vector<uint8_t> dirty_;
     bool cells_pending_ = false;
     bool cursor_pending_ = false;
-    std::chrono::steady_clock::time_point next_frame_{};
-    unsigned changes_since_clock_reading_ = changes_per_clock_reading - 1;
     bool cursor_hidden_ = false;
     bool drawn_ = false;
     bool finished_ = false;
