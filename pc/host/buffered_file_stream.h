@@ -32,9 +32,6 @@ public:
     // One at a time: the ending action writes out what waits. `file` takes
     // the bytes when they go out; its writes must be async-signal-safe.
     BufferedFileStream(std::unique_ptr<StdStream> file, const ClockReading& clock);
-    // Over file descriptor `fd`, whose device information word is `info`:
-    // the POSIX face's, which defines it with its streams (standard_handles.cpp).
-    BufferedFileStream(int fd, uint16_t info, const ClockReading& clock);
     ~BufferedFileStream() override;
     BufferedFileStream(const BufferedFileStream&) = delete;
     BufferedFileStream& operator=(const BufferedFileStream&) = delete;

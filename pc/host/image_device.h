@@ -22,19 +22,4 @@ inline constexpr uint64_t whole_image = std::numeric_limits<uint64_t>::max();
 std::unique_ptr<SectorDevice> image_device(std::unique_ptr<HostFile> file, uint64_t offset = 0,
                                            uint64_t bytes = whole_image);
 
-struct ImageOpening {
-    std::unique_ptr<SectorDevice> device;  // empty when the open failed
-    int error = 0;                         // errno of the failed open
-};
-
-// The image device of the file at `path`. Opens for reading and writing,
-// and for reading only when that is all the host allows or the path has no
-// write permission bit at all (the device is then read_only(): a
-// write-protected medium). A block device is opened exclusively, so a
-// mounted card is refused (EBUSY). The file holds the card's lock for its
-// life; a card that another run holds is refused (EWOULDBLOCK).
-// Each face opens its files with its own API and defines this function
-// (pc/posix/card_file.cpp).
-ImageOpening open_image(const std::string& path, uint64_t offset = 0, uint64_t bytes = whole_image);
-
 }  // namespace pc::host

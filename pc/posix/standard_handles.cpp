@@ -60,9 +60,6 @@ IoResult<uint32_t> FdStream::write(std::span<const uint8_t> data) {
     return static_cast<uint32_t>(done);
 }
 
-BufferedFileStream::BufferedFileStream(int fd, uint16_t info, const ClockReading& clock)
-    : BufferedFileStream(std::make_unique<FdStream>(fd, info), clock) {}
-
 uint16_t device_info_of(int fd, bool terminal_is_console) {
     if (isatty(fd))
         return terminal_is_console ? device_info::console : device_info::disk_file(2);
@@ -82,7 +79,8 @@ StandardOutput::StandardOutput(int fd) {
         stream_ = std::make_unique<NulDevice>();
     } else if (is_file_or_pipe(fd)) {
         clock_ = clock_taking_no_signals();
-        auto file = std::make_unique<BufferedFileStream>(fd, device_info_of(fd, false), clock_->reading());
+        auto file = std::make_unique<BufferedFileStream>(std::make_unique<FdStream>(fd, device_info_of(fd, false)),
+                                                         clock_->reading());
         file_ = file.get();
         stream_ = std::move(file);
     } else {

@@ -11,7 +11,7 @@
 #include "card_fixture.h"
 #include "image_tools.h"
 #include "pc/fat/path_walk.h"
-#include "pc/host/image_device.h"
+#include "pc/posix/card_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace pc::fat::testing {

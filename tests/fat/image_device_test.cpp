@@ -10,7 +10,7 @@
 
 #include "card_fixture.h"
 #include "image_tools.h"
-#include "pc/host/image_device.h"
+#include "pc/posix/card_file.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"
 

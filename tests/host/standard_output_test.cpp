@@ -148,7 +148,7 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.reading);
+    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), clock.reading);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
@@ -168,7 +168,7 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(file.get(), device_info::disk_file(2), clock.reading);
+    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), clock.reading);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -191,7 +191,7 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
         EndingSignals ending;
         const int fd = open_for_writing(path);
         const ClockReading stopped{0};
-        BufferedFileStream stream(fd, device_info::disk_file(2), stopped);
+        BufferedFileStream stream(std::make_unique<FdStream>(fd, device_info::disk_file(2)), stopped);
         (void)stream.write(bytes_of("Writing sector 1  2 "));
         ::raise(SIGTERM);
         if (support::read_text(path) != "Writing sector 1  2 ")

@@ -13,8 +13,8 @@
 
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/geometry.h"
-#include "pc/host/image_device.h"
 #include "pc/host/write_behind_device.h"
+#include "pc/posix/card_file.h"
 #include "pc/tools/card_files.h"
 #include "pc/tools/check.h"
 #include "pc/tools/format.h"
