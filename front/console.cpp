@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "front/number_item.h"
-
 namespace front {
 
 namespace {
@@ -117,8 +115,7 @@ void Console::print_line(std::string_view text) {
 void Console::print_text(std::string_view text) { write_item(text); }
 
 void Console::print_single(float value) {
-    NumberItemRoom room;
-    write_item(number_item(value, room));
+    write_item(number_item(value, number_room_));
 }
 
 void Console::move_to_column(uint16_t column) {

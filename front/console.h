@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "front/failure.h"
+#include "front/number_item.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 
@@ -59,6 +60,7 @@ private:
     bool scroll_pending_ = false;
     bool display_touched_ = false;
     pc::CursorShape start_shape_{};
+    NumberItemRoom number_room_;
 };
 
 }  // namespace front

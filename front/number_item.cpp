@@ -121,28 +121,55 @@ std::string magnitude_text(float magnitude) {
     return exponent_notation(digits, rounded.exponent);
 }
 
+constexpr float whole_limit = 1e7f;
+
 // Whole numbers of up to seven digits, every block counter below
 // 10,000,000 among them, are exact and need no rounding.
 std::string_view whole_number_item(char sign, float magnitude, NumberItemRoom& room) {
-    room[0] = sign;
-    char* end = std::to_chars(room.data() + 1, room.data() + room.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
+    char* start = room.text.data();
+    start[0] = sign;
+    char* end = std::to_chars(start + 1, start + room.text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
     *end++ = ' ';
-    return {room.data(), end};
+    room.size = static_cast<size_t>(end - start);
+    room.whole = sign == ' ' ? magnitude : -1;
+    return {start, room.size};
+}
+
+// One up from the whole number in the room: the last digit counts on, nines
+// carry, and a carry out of the first digit makes the item one digit longer.
+std::string_view count_up(NumberItemRoom& room) {
+    char* const first = room.text.data() + 1;
+    char* digit = room.text.data() + room.size - 2;
+    while (digit >= first && *digit == '9')
+        *digit-- = '0';
+    if (digit >= first) {
+        ++*digit;
+    } else {
+        *first = '1';
+        room.text[room.size - 1] = '0';
+        room.text[room.size++] = ' ';
+    }
+    room.whole += 1;
+    return {room.text.data(), room.size};
 }
 
 }  // namespace
 
 std::string_view number_item(float value, NumberItemRoom& room) {
+    if (room.whole >= 0 && value == room.whole + 1 && value < whole_limit)
+        return count_up(room);
     const char sign = value < 0 ? '-' : ' ';
     const float magnitude = std::fabs(value);
-    if (magnitude < 1e7f && magnitude == std::floor(magnitude))
+    if (magnitude < whole_limit && magnitude == std::floor(magnitude))
         return whole_number_item(sign, magnitude, room);
     // At most 12 characters ("1.234567E+38") between the sign and the space.
     const std::string text = magnitude_text(magnitude);
-    room[0] = sign;
-    char* end = std::copy(text.begin(), text.end(), room.data() + 1);
+    room.text[0] = sign;
+    char* end = std::copy(text.begin(), text.end(), room.text.data() + 1);
     *end++ = ' ';
-    return {room.data(), end};
+    room.size = static_cast<size_t>(end - room.text.data());
+    room.whole = -1;
+    return {room.text.data(), room.size};
 }
 
 }  // namespace front

@@ -261,50 +261,47 @@ DosStatus Dos::close(uint16_t handle) {
     return Done{};
 }
 
+IoResult<uint32_t> Dos::write_to(HandleEntry* entry, std::span<const uint8_t> data) const {
+    if (!entry)
+        return unexpected(IoError::dos(DosError::InvalidHandle));
+    if (entry->stream)
+        return entry->stream->write(data);
+    if (entry->access == OpenAccess::Read)
+        return unexpected(IoError::dos(DosError::AccessDenied));
+    if (data.empty()) {
+        TRY(entry->file->set_size(entry->position));
+        return 0u;
+    }
+    if (setup_.ending_requested && setup_.ending_requested())
+        return 0u;
+    return entry->file->write(entry->position, data);
+}
+
+// Without a monitor, a write that succeeds at once needs no request record:
+// only a failure is served as a request (the critical error, the extended
+// error), starting from the answer already in hand. The request stays out of
+// line, so that the fill's two writes a block cost no more than the call.
 DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
     HandleEntry* entry = handles_.entry(handle);
-    auto operation = [&]() -> IoResult<uint32_t> {
-        if (!entry)
-            return unexpected(IoError::dos(DosError::InvalidHandle));
-        if (entry->stream)
-            return entry->stream->write(data);
-        if (entry->access == OpenAccess::Read)
-            return unexpected(IoError::dos(DosError::AccessDenied));
-        if (data.empty()) {
-            TRY(entry->file->set_size(entry->position));
-            return 0u;
-        }
-        if (setup_.ending_requested && setup_.ending_requested())
-            return 0u;
-        return entry->file->write(entry->position, data);
-    };
-    // Without a monitor, a write that succeeds at once needs no request
-    // record: only a failure is served as a request (the critical error,
-    // the extended error), starting from the answer already in hand.
-    std::optional<IoError> failed;
-    if (!setup_.monitor) {
-        const IoResult<uint32_t> result = operation();
-        if (result)
-            return advance(entry, *result);
-        failed = result.error();
-    }
+    if (setup_.monitor)
+        return write_as_request(handle, entry, data, std::nullopt);
+    const IoResult<uint32_t> result = write_to(entry, data);
+    if (!result)
+        return write_as_request(handle, entry, data, result.error());
+    return advance(entry, *result);
+}
+
+DosResult<uint16_t> Dos::write_as_request(uint16_t handle, HandleEntry* entry, std::span<const uint8_t> data,
+                                          std::optional<IoError> failed) {
     Request request = handle_request(0x40, handle, entry);
     request.count = static_cast<uint32_t>(data.size());
-    auto result = serve<uint32_t>(request, failed ? failed : intercept(request), operation,
-                                  static_cast<uint32_t>(data.size()));
+    auto result = serve<uint32_t>(request, failed ? failed : intercept(request),
+                                  [&] { return write_to(entry, data); }, static_cast<uint32_t>(data.size()));
     if (!result)
         return unexpected(refuse(request, result.error()));
     const uint16_t count = advance(entry, *result);
     answer(request, [&result] { return "ok " + std::to_string(*result); });
     return count;
-}
-
-uint16_t Dos::advance(HandleEntry* entry, uint32_t written) {
-    if (entry->file) {
-        entry->position += written;
-        entry->written = true;
-    }
-    return static_cast<uint16_t>(written);
 }
 
 DosResult<uint32_t> Dos::seek_from_end(uint16_t handle, int32_t offset) {

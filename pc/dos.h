@@ -124,8 +124,18 @@ private:
     }
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
+    IoResult<uint32_t> write_to(HandleEntry* entry, std::span<const uint8_t> data) const;
+    [[gnu::noinline]] DosResult<uint16_t> write_as_request(uint16_t handle, HandleEntry* entry,
+                                                           std::span<const uint8_t> data,
+                                                           std::optional<IoError> failed);
     // A write's bytes move the file pointer on; the count is the answer.
-    static uint16_t advance(HandleEntry* entry, uint32_t written);
+    static uint16_t advance(HandleEntry* entry, uint32_t written) {
+        if (entry->file) {
+            entry->position += written;
+            entry->written = true;
+        }
+        return static_cast<uint16_t>(written);
+    }
     Request handle_request(unsigned function, uint16_t handle, const HandleEntry* entry) const;
     DosResult<uint16_t> install_file(const Request& request, IoResult<std::unique_ptr<OpenFile>> opened,
                                      const Expected<ResolvedPath, DosError>& path, OpenAccess access);

@@ -12,12 +12,6 @@ HandleTable::HandleTable(StdStream& input, StdStream& output, StdStream& nul) {
     }
 }
 
-HandleEntry* HandleTable::entry(int handle) const {
-    if (handle < 0 || handle >= limit)
-        return nullptr;
-    return entries_[handle].get();
-}
-
 int HandleTable::lowest_free() const {
     for (int h = 0; h < limit; ++h)
         if (!entries_[h])

@@ -29,8 +29,10 @@ public:
     // and printer on `nul`.
     HandleTable(StdStream& input, StdStream& output, StdStream& nul);
 
-    // Nothing for a handle out of range or free.
-    HandleEntry* entry(int handle) const;
+    // Nothing for a handle out of range or free. Every write asks it.
+    HandleEntry* entry(int handle) const {
+        return handle >= 0 && handle < limit ? entries_[static_cast<size_t>(handle)].get() : nullptr;
+    }
     // The lowest free handle; -1 when all are taken.
     int lowest_free() const;
     // Puts `file` into the lowest free handle, which the caller made sure of.

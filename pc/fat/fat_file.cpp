@@ -132,9 +132,29 @@ IoResult<uint32_t> FatFile::write_zeros(uint32_t offset, uint32_t count) {
     return done;
 }
 
+bool FatFile::appends_inside_last_cluster(uint32_t offset, size_t bytes) const {
+    const Geometry& g = volume_->geometry();
+    const uint32_t within = g.within_cluster(offset);
+    return offset == size_ && within % 512 == 0 && within != 0 && bytes % 512 == 0 &&
+           within + bytes <= g.cluster_bytes() && g.cluster_index(offset) + 1 == chain_.length;
+}
+
+// The fill's every block: whole sectors that go on at the file's end inside
+// the cluster that holds its last byte. Their first change to the medium is
+// the data write itself, which a write-protected device refuses.
+IoResult<uint32_t> FatFile::append_inside_last_cluster(std::span<const uint8_t> data) {
+    const Geometry& g = volume_->geometry();
+    TRY(volume_->io().write(g.cluster_sector(chain_.last) + g.within_cluster(size_) / 512, data));
+    size_ += static_cast<uint32_t>(data.size());
+    modified_ = true;
+    return static_cast<uint32_t>(data.size());
+}
+
 IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data) {
     if (data.empty())
         return 0u;
+    if (appends_inside_last_cluster(offset, data.size()))
+        return append_inside_last_cluster(data);
     TRY(volume_->io().require_writable());
     if (offset > size_) {
         // The gap reads as zeros; data goes only where the gap could be filled.

@@ -13,6 +13,7 @@
 // run that the device lost, a sync that failed) is cut off the file first,
 // so that its length never claims what the medium does not hold.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,6 +47,8 @@ private:
     };
 
     IoResult<uint32_t> cluster_at(uint32_t index);
+    bool appends_inside_last_cluster(uint32_t offset, size_t bytes) const;
+    IoResult<uint32_t> append_inside_last_cluster(std::span<const uint8_t> data);
     IoResult<uint32_t> write_from(uint32_t offset, std::span<const uint8_t> data);
     IoResult<uint32_t> write_zeros(uint32_t offset, uint32_t count);
     IoStatus write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data);

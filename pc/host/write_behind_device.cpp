@@ -1,5 +1,7 @@
 #include "pc/host/write_behind_device.h"
 
+#include <cstring>
+
 namespace pc::host {
 
 WriteBehindDevice::WriteBehindDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes)
@@ -11,23 +13,23 @@ WriteBehindDevice::WriteBehindDevice(std::unique_ptr<SectorDevice> below, size_t
 WriteBehindDevice::~WriteBehindDevice() { (void)send_run(); }
 
 bool WriteBehindDevice::continues_run(uint64_t first, size_t bytes) const {
-    return !run_.empty() && first == run_first_ + run_.size() / sector_size && run_.size() + bytes <= run_bytes_;
+    return run_size_ != 0 && first == run_first_ + run_size_ / sector_size && run_size_ + bytes <= run_bytes_;
 }
 
 SectorStatus WriteBehindDevice::send_run() {
-    if (run_.empty())
+    if (run_size_ == 0)
         return SectorStatus::Ok;
-    const SectorStatus status = below_->write(run_first_, run_);
+    const SectorStatus status = below_->write(run_first_, run());
     if (status != SectorStatus::Ok)
-        lost_.push_back({run_first_, run_.size() / sector_size});
-    run_.clear();
+        lost_.push_back({run_first_, run_size_ / sector_size});
+    run_size_ = 0;
     return status;
 }
 
 SectorStatus WriteBehindDevice::read(uint64_t first, std::span<uint8_t> data) {
-    const uint64_t run_end = run_first_ + run_.size() / sector_size;
+    const uint64_t run_end = run_first_ + run_size_ / sector_size;
     const uint64_t end = first + data.size() / sector_size;
-    if (!run_.empty() && first < run_end && run_first_ < end) {
+    if (run_size_ != 0 && first < run_end && run_first_ < end) {
         if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
             return sent;
     }
@@ -47,11 +49,12 @@ SectorStatus WriteBehindDevice::write(uint64_t first, std::span<const uint8_t> d
             return sent;
         if (data.size() > run_bytes_)
             return below_->write(first, data);
-        if (run_.capacity() < run_bytes_)
-            run_.reserve(run_bytes_);
+        if (!run_)
+            run_ = std::make_unique_for_overwrite<uint8_t[]>(run_bytes_);
         run_first_ = first;
     }
-    run_.insert(run_.end(), data.begin(), data.end());
+    std::memcpy(run_.get() + run_size_, data.data(), data.size());
+    run_size_ += data.size();
     return SectorStatus::Ok;
 }
 

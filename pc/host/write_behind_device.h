@@ -44,13 +44,17 @@ public:
 
 private:
     bool continues_run(uint64_t first, size_t bytes) const;
+    std::span<const uint8_t> run() const { return {run_.get(), run_size_}; }
     SectorStatus send_run();
 
     std::unique_ptr<SectorDevice> below_;
     uint64_t sector_count_;
     size_t run_bytes_;
+    // The sectors from run_first_ on, not yet below: run_size_ bytes of a
+    // room of run_bytes_, made at the first write.
     uint64_t run_first_ = 0;
-    std::vector<uint8_t> run_;  // the sectors from run_first_ on, not yet below
+    std::unique_ptr<uint8_t[]> run_;
+    size_t run_size_ = 0;
     std::vector<SectorRun> lost_;
 };
 

@@ -98,4 +98,47 @@ TEST(NumberItem, WholeNumbersUpToSevenDigitsShowPlain) {
     }
 }
 
+// One room for a run of items, as the console keeps it: a number one up from
+// the whole number before it is counted on in place, across carries, the
+// growth to one more digit, zero from below and the notation border; any
+// other item in between leaves nothing behind.
+struct CountingCase {
+    const char* name;
+    float first;
+    int count;
+};
+
+class NumberItemCounting : public testing::TestWithParam<CountingCase> {};
+
+TEST_P(NumberItemCounting, ShowsWhatAFreshRoomShows) {
+    front::NumberItemRoom kept;
+    float value = GetParam().first;
+    for (int i = 0; i < GetParam().count; ++i, value += 1.0f) {
+        front::NumberItemRoom fresh;
+        const std::string expected(number_item(value, fresh));
+        ASSERT_EQ(number_item(value, kept), expected) << value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NumberItemCounting, testing::Values(
+    CountingCase{"FromOne", 1.0f, 1200},
+    CountingCase{"ThroughNines", 99'990.0f, 20},
+    CountingCase{"AcrossZero", -12.0f, 25},
+    CountingCase{"FromNegativeZero", -0.0f, 12},
+    CountingCase{"Halves", 8.5f, 4},
+    CountingCase{"ToTheNotationBorder", 9'999'995.0f, 8}),
+    [](const testing::TestParamInfo<CountingCase>& info) { return std::string(info.param.name); });
+
+TEST(NumberItemCounting, OtherItemsBetweenAreNotCountedOn) {
+    front::NumberItemRoom room;
+    EXPECT_EQ(number_item(41.0f, room), " 41 ");
+    EXPECT_EQ(number_item(-41.0f, room), "-41 ");
+    EXPECT_EQ(number_item(-40.0f, room), "-40 ");
+    EXPECT_EQ(number_item(0.5f, room), " .5 ");
+    EXPECT_EQ(number_item(1.5f, room), " 1.5 ");
+    EXPECT_EQ(number_item(9.0f, room), " 9 ");
+    EXPECT_EQ(number_item(9.0f, room), " 9 ");
+    EXPECT_EQ(number_item(10.0f, room), " 10 ");
+}
+
 }  // namespace
