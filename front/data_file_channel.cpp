@@ -91,6 +91,7 @@ void DataFileChannel::open(const std::string& data_file_path) {
 void DataFileChannel::release() {
     state_ = State::Free;
     count_ = 0;
+    lent_ = nullptr;
 }
 
 void DataFileChannel::raise_access_failure(bool release_handle) {
@@ -109,10 +110,12 @@ void DataFileChannel::hand_over() {
             raise_access_failure(state_ == State::Closing);
     }
     const size_t taken = count_;
+    const uint8_t* bytes = lent_ ? lent_ : buffer_.data();
     count_ = 0;
+    lent_ = nullptr;
     if (taken == 0)
         return;
-    const auto written = dos_.write(handle_, std::span(buffer_.data(), taken));
+    const auto written = dos_.write(handle_, std::span(bytes, taken));
     if (!written)
         raise_access_failure(state_ == State::Closing);
     if (*written < taken) {
@@ -133,6 +136,15 @@ void DataFileChannel::append(std::string_view text) {
         count_ += n;
         text.remove_prefix(n);
     }
+}
+
+void DataFileChannel::append(LastingText text) {
+    if (count_ == buffer_size)
+        hand_over();
+    if (count_ != 0 || text.text().size() != buffer_size)
+        return append(text.text());
+    lent_ = reinterpret_cast<const uint8_t*>(text.text().data());
+    count_ = buffer_size;
 }
 
 void DataFileChannel::close_all_files() {

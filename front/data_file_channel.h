@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "front/failure.h"
+#include "front/lasting_text.h"
 #include "pc/dos.h"
 
 namespace front {
@@ -26,6 +27,9 @@ public:
     // ("E:DATA.FIL") names in the drive's current directory.
     void open(const std::string& data_file_path);
     void append(std::string_view text);
+    // As the other, but a whole buffer of it that arrives at an empty buffer
+    // stays where it lies until it goes to DOS.
+    void append(LastingText text);
     // Closes file 1 when it is open and has not been tried yet.
     void close_all_files();
 
@@ -53,6 +57,7 @@ private:
     uint16_t handle_ = 0;
     std::array<uint8_t, buffer_size> buffer_{};
     size_t count_ = 0;
+    const uint8_t* lent_ = nullptr;  // the full buffer's bytes, when they lie elsewhere
     bool cut_off_pending_ = false;
     std::string full_path_;
 };

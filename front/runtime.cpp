@@ -86,6 +86,11 @@ void Runtime::append(std::string_view text, Site site) {
     channel_->append(text);
 }
 
+void Runtime::append(LastingText text, Site site) {
+    failures_.enter_statement(site);
+    channel_->append(text);
+}
+
 void Runtime::close_all_files(Site site) {
     failures_.enter_statement(site);
     channel_->close_all_files();

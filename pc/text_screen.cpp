@@ -51,6 +51,8 @@ void TextScreen::scroll_up(int top, int left, int bottom, int right, int lines, 
 }
 
 void TextScreen::set_cursor(Position position) {
+    if (position == cursor_)
+        return;  // nothing for an observer to draw again
     cursor_ = position;
     if (observer_)
         observer_->cursor_changed();
@@ -93,7 +95,8 @@ void TextScreen::teletype(uint8_t ch) {
         break;
     }
     }
-    set_cursor(cursor_);
+    if (observer_)
+        observer_->cursor_changed();
 }
 
 std::string TextScreen::row_text(int row) const {

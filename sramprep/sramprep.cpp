@@ -26,7 +26,11 @@ constexpr std::array<std::string_view, 11> usage_screen = {
 
 constexpr uint16_t progress_column = 15;
 constexpr size_t block_size = 512;
-const std::string block_text(block_size, ' ');
+constexpr std::array<char, block_size> block_text = [] {
+    std::array<char, block_size> spaces;
+    spaces.fill(' ');
+    return spaces;
+}();
 
 // Appends blocks until the card takes no more; the card full ("Disk full")
 // is the normal end, and every failure of the fill ends it quietly.
@@ -41,7 +45,7 @@ void fill(front::Runtime& run, const std::string& data_file_path) {
             run.move_to_column(progress_column);
             run.print_single(block);
             block = block + 1.0f;
-            run.append(block_text);
+            run.append(front::LastingText(block_text));
         }
     } catch (const front::Failure& failure) {
         if (!run.trap_takes(failure))

@@ -1,0 +1,25 @@
+#pragma once
+// Text that stays in place, unchanged, for the whole run: a constant of the
+// program. The data file channel hands a whole buffer of it to DOS from
+// where it lies, instead of copying it into the buffer first.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace front {
+
+class LastingText {
+public:
+    // Only a constant in static storage makes one: the address must be a
+    // constant expression.
+    template <size_t N>
+    consteval explicit LastingText(const std::array<char, N>& constant) : text_(constant.data(), N) {}
+
+    std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+}  // namespace front
