@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct ChannelCase {
     std::string contents;
     std::vector<int> write_counts;  // after the open's cut-off write of 0
 };
+
+void PrintTo(const ChannelCase& c, std::ostream* out) { *out << c.name; }
 
 class DataFileChannel : public testing::TestWithParam<ChannelCase> {};
 
