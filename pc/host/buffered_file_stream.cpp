@@ -36,6 +36,20 @@ void write_waiting_bytes() {
         *rescue.rescued = from + static_cast<sig_atomic_t>(*written);
 }
 
+// The console's items are a few bytes each: copied in place by two
+// overlapping moves of a fixed size, not by a call into the library.
+void copy_bytes(uint8_t* to, const uint8_t* from, size_t count) {
+    if (count >= 8 && count <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else {
+        std::memcpy(to, from, count);
+    }
+}
+
 }  // namespace
 
 BufferedFileStream::BufferedFileStream(std::unique_ptr<StdStream> file, const ClockReading& clock)
@@ -60,7 +74,7 @@ IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
     const auto now = clock_.load(std::memory_order_relaxed);
     if (waiting_ == 0)
         first_waiting_since_ = now;
-    std::memcpy(buffer_.data() + waiting_, data.data(), data.size());
+    copy_bytes(buffer_.data() + waiting_, data.data(), data.size());
     // The bytes are in place before the handler may count them.
     std::atomic_signal_fence(std::memory_order_release);
     waiting_ = static_cast<sig_atomic_t>(static_cast<size_t>(waiting_) + data.size());
