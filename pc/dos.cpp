@@ -272,7 +272,7 @@ IoResult<uint32_t> Dos::write_to(HandleEntry* entry, std::span<const uint8_t> da
         TRY(entry->file->set_size(entry->position));
         return 0u;
     }
-    if (setup_.ending_requested && setup_.ending_requested())
+    if (setup_.ending_requested && *setup_.ending_requested)
         return 0u;
     return entry->file->write(entry->position, data);
 }

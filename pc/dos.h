@@ -5,6 +5,7 @@
 // the host and the simulated PC share this code.
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,8 +60,9 @@ struct DosSetup {
     // Whether the run has been asked to end (the host's SIGTERM). From then
     // on a write of data to a file answers as a full medium would: it takes
     // nothing, so that a program's own "disk full" end closes the file.
-    // Asked at every data write: a plain function, no call through a wrapper.
-    bool (*ending_requested)() = nullptr;
+    // Asked at every data write: a word that the host's signal handler sets
+    // (non-zero once asked), read where it lies.
+    const volatile std::sig_atomic_t* ending_requested = nullptr;
 };
 
 class Dos {

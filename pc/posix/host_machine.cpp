@@ -138,7 +138,7 @@ int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
     setup.standard_input = &input;
     setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
     setup.keyboard = keyboard.get();
-    setup.ending_requested = [] { return ending_signal() != 0; };
+    setup.ending_requested = &ending_signal_word();
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);

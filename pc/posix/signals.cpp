@@ -106,6 +106,8 @@ void EndingSignals::end_by_received_signal() {
 
 int ending_signal() { return received; }
 
+const volatile sig_atomic_t& ending_signal_word() { return received; }
+
 bool wait_for_input_unless_ending(int fd) {
     // Held between the look at the record and the wait, which lets them in
     // again: a signal that comes in between ends the wait instead of being

@@ -34,8 +34,10 @@ public:
     void end_by_received_signal();
 };
 
-// The ending signal received in this run; 0 while none has come.
+// The ending signal received in this run; 0 while none has come. The word
+// itself is for those that look at every block.
 int ending_signal();
+const volatile sig_atomic_t& ending_signal_word();
 
 // Waits until `fd` has something to read (a byte, its end, an error);
 // false when an ending signal comes first or has come already.
