@@ -63,22 +63,27 @@ BufferedFileStream::~BufferedFileStream() {
     rescue_.reset();
 }
 
+// Only this thread changes waiting_ (the ending action reads it), so one
+// look at it serves the whole write.
 IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
     if (data.empty())
         return 0u;
-    if (static_cast<size_t>(waiting_) + data.size() > buffer_.size()) {
+    auto waiting = static_cast<size_t>(waiting_);
+    if (waiting + data.size() > buffer_.size()) {
         flush();
         if (data.size() > buffer_.size())
             return file_->write(data);
+        waiting = 0;
     }
     const auto now = clock_.load(std::memory_order_relaxed);
-    if (waiting_ == 0)
+    if (waiting == 0)
         first_waiting_since_ = now;
-    copy_bytes(buffer_.data() + waiting_, data.data(), data.size());
+    copy_bytes(buffer_.data() + waiting, data.data(), data.size());
+    waiting += data.size();
     // The bytes are in place before the handler may count them.
     std::atomic_signal_fence(std::memory_order_release);
-    waiting_ = static_cast<sig_atomic_t>(static_cast<size_t>(waiting_) + data.size());
-    if (static_cast<size_t>(waiting_) == buffer_.size() || now - first_waiting_since_ >= longest_wait_count)
+    waiting_ = static_cast<sig_atomic_t>(waiting);
+    if (waiting == buffer_.size() || now - first_waiting_since_ >= longest_wait_count)
         flush();
     return static_cast<uint32_t>(data.size());
 }

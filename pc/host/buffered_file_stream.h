@@ -2,13 +2,13 @@
 // Standard output redirected to a regular file, kept as DOS keeps a disk
 // file: the bytes written gather in a small buffer and go to the file when
 // it is full, when the first byte waiting has waited 50 ms (looked at on
-// each write, on a clock that one load reads: ticking_clock.h), at flush() (the host calls it before a
-// key is read and at the end of the run), at destruction, and at once when
-// the host tells the run to end (SIGTERM, SIGHUP), from an ending action
-// (ending_actions.h). A run killed outright (SIGKILL) thus loses at most
-// the last fraction of a second of its text, as DOS's own buffers would.
-// A failure of a deferred write loses those bytes, nothing more: each
-// write accepts all its bytes.
+// each write, on a clock that one load reads: ticking_clock.h), at flush()
+// (the host calls it before a key is read and at the end of the run), at
+// destruction, and at once when the host tells the run to end (SIGTERM,
+// SIGHUP), from an ending action (ending_actions.h). A run killed outright
+// (SIGKILL) thus loses at most the last fraction of a second of its text,
+// as DOS's own buffers would. A failure of a deferred write loses those
+// bytes, nothing more: each write accepts all its bytes.
 
 #include <array>
 #include <chrono>
