@@ -136,7 +136,8 @@ bool FatFile::appends_inside_last_cluster(uint32_t offset, size_t bytes) const {
     const Geometry& g = volume_->geometry();
     const uint32_t within = g.within_cluster(offset);
     return offset == size_ && within % 512 == 0 && within != 0 && bytes % 512 == 0 &&
-           within + bytes <= g.cluster_bytes() && g.cluster_index(offset) + 1 == chain_.length;
+           within + bytes <= g.cluster_bytes() && g.cluster_index(offset) + 1 == chain_.length &&
+           uint64_t{offset} + bytes <= largest_file(g);
 }
 
 // The fill's every block: whole sectors that go on at the file's end inside

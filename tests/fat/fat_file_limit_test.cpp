@@ -28,7 +28,7 @@ protected:
         if (!fat_tools_present())
             GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
         image = make_tool_image(dir / "big.img", "-F 32 -s 8", 8 * 1024 * 1024);
-        stage_data_file();
+        stage_data_file(staged_clusters, staged_size);
         const support::ShellResult staged = check_with_fsck(image);
         ASSERT_EQ(staged.status, 0) << "the staged card is not clean: " << staged.output;
     }
@@ -39,17 +39,17 @@ protected:
         return std::shared_ptr<SectorDevice>(std::move(opening.device));
     }
 
-    // DATA.FIL in the root with a contiguous chain of staged_clusters, all
-    // of it its size, taken through the engine's allocator so that FSInfo
+    // DATA.FIL in the root with a contiguous chain of `clusters` and a
+    // length of `size`, taken through the engine's allocator so that FSInfo
     // follows; the data clusters stay unwritten (sparse).
-    void stage_data_file() {
+    void stage_data_file(uint32_t clusters, uint32_t size) {
         std::shared_ptr<Volume> volume = *Volume::mount(device());
         ASSERT_EQ(volume->geometry().cluster_bytes(), cluster_bytes);
         const ParentScan root = *scan_parent(*volume, {"DATA.FIL"});
         ASSERT_TRUE(root.scan.free_slot);
         uint32_t first = 0;
         uint32_t last = 0;
-        for (uint32_t i = 0; i < staged_clusters; ++i) {
+        for (uint32_t i = 0; i < clusters; ++i) {
             const uint32_t cluster = **volume->allocator().find_free();
             ASSERT_TRUE(volume->allocator().take(cluster, last).ok());
             first = first != 0 ? first : cluster;
@@ -59,7 +59,7 @@ protected:
         entry.name = root.name;
         entry.attributes = attribute::Archive;
         entry.set_first_cluster(first);
-        entry.file_size.set(staged_size);
+        entry.file_size.set(size);
         ASSERT_TRUE(volume->flush().ok());
         ASSERT_TRUE(write_entry(*volume, *root.scan.free_slot, entry).ok());
         ASSERT_TRUE(volume->flush().ok());
@@ -144,6 +144,30 @@ TEST_F(FatFileLimit, AWriteOrGrowthThatWouldCrossTheLimitComesBackShort) {
     ASSERT_TRUE(card->flush().ok());
     card.reset();
     expect_fsck_keeps(largest_file);
+}
+
+// A DATA.FIL from another system whose chain runs on to 4 GiB, its length
+// 512 bytes short of that: a block at its end comes back short, rather than
+// taking the length round past 4 GiB to 0 over a full chain.
+class FatFileBeyondTheLimit : public FatFileLimit {
+protected:
+    void SetUp() override {
+        if (!fat_tools_present())
+            GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
+        image = make_tool_image(dir / "big.img", "-F 32 -s 8", 8 * 1024 * 1024);
+        stage_data_file(largest_file / cluster_bytes + 1, 0xFFFFFE00);
+    }
+};
+
+TEST_F(FatFileBeyondTheLimit, ABlockAtTheEndComesBackShort) {
+    std::unique_ptr<Drive> card = drive();
+    auto file = card->open({"DATA.FIL"}, OpenAccess::Write);
+    ASSERT_TRUE(file.ok());
+    const std::vector<uint8_t> block(512, ' ');
+    auto written = (*file)->write((*file)->size(), block);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, 0u);
+    EXPECT_EQ((*file)->size(), 0xFFFFFE00u);
 }
 
 }  // namespace
