@@ -51,7 +51,12 @@ void TerminalView::scrolled_up(int top, int left, int bottom, int right, int lin
     frame_if_due();
 }
 
+// A cursor that moves again before the frame that draws it asks nothing
+// more of the frame rate: that frame draws it wherever it stands then. The
+// fill moves it twice a block, and asking each time cost a tenth of a run.
 void TerminalView::cursor_changed() {
+    if (cursor_pending_)
+        return;
     cursor_pending_ = true;
     frame_if_due();
 }

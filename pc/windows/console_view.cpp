@@ -56,7 +56,11 @@ void ConsoleView::scrolled_up(int top, int left, int bottom, int right, int) {
     frame_if_due();
 }
 
+// A cursor that moves again before the frame that draws it asks nothing
+// more of the frame rate: that frame draws it wherever it stands then.
 void ConsoleView::cursor_changed() {
+    if (cursor_pending_)
+        return;
     cursor_pending_ = true;
     frame_if_due();
 }
