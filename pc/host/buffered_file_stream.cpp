@@ -36,17 +36,21 @@ void write_waiting_bytes() {
         *rescue.rescued = from + static_cast<sig_atomic_t>(*written);
 }
 
-// The console's items are a few bytes each: copied in place by two
+// The console's items are a few bytes each: 1 to 16 are copied in place by
 // overlapping moves of a fixed size, not by a call into the library.
-void copy_bytes(uint8_t* to, const uint8_t* from, size_t count) {
-    if (count >= 8 && count <= 16) {
+constexpr size_t small_copy_bytes = 16;
+
+void copy_small(uint8_t* to, const uint8_t* from, size_t count) {
+    if (count >= 8) {
         std::memcpy(to, from, 8);
         std::memcpy(to + count - 8, from + count - 8, 8);
-    } else if (count >= 4 && count < 8) {
+    } else if (count >= 4) {
         std::memcpy(to, from, 4);
         std::memcpy(to + count - 4, from + count - 4, 4);
     } else {
-        std::memcpy(to, from, count);
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
     }
 }
 
@@ -64,8 +68,24 @@ BufferedFileStream::~BufferedFileStream() {
 }
 
 // Only this thread changes waiting_ (the ending action reads it), so one
-// look at it serves the whole write.
+// look at it serves the whole write. The console writes an item of a few
+// bytes per block of a fill: such a write, into a buffer that holds bytes
+// already and keeps room after it, with its first byte not yet due, is
+// only the copy.
 IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
+    const auto waiting = static_cast<size_t>(waiting_);
+    if (data.size() - 1 >= small_copy_bytes || data.size() >= buffer_.size() - waiting ||
+        clock_.load(std::memory_order_relaxed) >= due_)
+        return write_and_look(data);
+    copy_small(buffer_.data() + waiting, data.data(), data.size());
+    // The bytes are in place before the handler may count them.
+    std::atomic_signal_fence(std::memory_order_release);
+    waiting_ = static_cast<sig_atomic_t>(waiting + data.size());
+    return static_cast<uint32_t>(data.size());
+}
+
+// A write that fills the buffer, starts it, or finds its first byte due.
+IoResult<uint32_t> BufferedFileStream::write_and_look(std::span<const uint8_t> data) {
     if (data.empty())
         return 0u;
     auto waiting = static_cast<size_t>(waiting_);
@@ -77,13 +97,12 @@ IoResult<uint32_t> BufferedFileStream::write(std::span<const uint8_t> data) {
     }
     const auto now = clock_.load(std::memory_order_relaxed);
     if (waiting == 0)
-        first_waiting_since_ = now;
-    copy_bytes(buffer_.data() + waiting, data.data(), data.size());
+        due_ = now + longest_wait_count;
+    std::memcpy(buffer_.data() + waiting, data.data(), data.size());
     waiting += data.size();
-    // The bytes are in place before the handler may count them.
     std::atomic_signal_fence(std::memory_order_release);
     waiting_ = static_cast<sig_atomic_t>(waiting);
-    if (waiting == buffer_.size() || now - first_waiting_since_ >= longest_wait_count)
+    if (waiting == buffer_.size() || now >= due_)
         flush();
     return static_cast<uint32_t>(data.size());
 }
@@ -99,6 +118,7 @@ void BufferedFileStream::flush() {
     waiting_ = 0;
     rescued_ = 0;
     flushing_ = 0;
+    due_ = none_due;
 }
 
 }  // namespace pc::host

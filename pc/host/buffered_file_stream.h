@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,8 @@ public:
     void flush();
 
 private:
+    [[gnu::noinline]] IoResult<uint32_t> write_and_look(std::span<const uint8_t> data);
+
     std::unique_ptr<StdStream> file_;
     const ClockReading& clock_;
     std::array<uint8_t, buffer_bytes> buffer_{};
@@ -51,7 +54,10 @@ private:
     volatile sig_atomic_t waiting_ = 0;
     volatile sig_atomic_t rescued_ = 0;
     volatile sig_atomic_t flushing_ = 0;
-    std::chrono::steady_clock::rep first_waiting_since_ = 0;
+    // When the first byte waiting is due to go out; the clock's least value
+    // while none waits, so that the next write starts the wait.
+    static constexpr auto none_due = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+    std::chrono::steady_clock::rep due_ = none_due;
     std::optional<EndingAction> rescue_;
 };
 

@@ -179,6 +179,35 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     EXPECT_EQ(support::read_text(path), "<" + rest + "x" + large);
 }
 
+// The console's items are a few bytes each: the one that fills the buffer
+// sends it at once, and one that does not fit waits alone behind it.
+TEST(BufferedFileStream, SmallItemsGoOutWhenTheyFillTheBuffer) {
+    struct Case {
+        size_t item_bytes;
+        size_t items;
+        size_t sent_bytes;
+    };
+    constexpr size_t full = BufferedFileStream::buffer_bytes;
+    for (const Case& c : {Case{1, full, full}, Case{4, full / 4, full}, Case{16, full / 16, full},
+                          Case{3, full / 3 + 1, full / 3 * 3}, Case{9, full / 9 + 1, full / 9 * 9}}) {
+        SCOPED_TRACE(c.item_bytes);
+        support::ScratchDir dir;
+        const std::string path = dir / "out.txt";
+        OwnedFd file(open_for_writing(path));
+        FakeClock clock;
+        BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), clock.reading);
+        std::string sent;
+        for (size_t i = 0; i < c.items; ++i) {
+            const std::string item(c.item_bytes, static_cast<char>('a' + i % 26));
+            ASSERT_EQ(stream.write(bytes_of(item)).value(), item.size());
+            sent += item;
+        }
+        EXPECT_EQ(support::read_text(path), sent.substr(0, c.sent_bytes));
+        stream.flush();
+        EXPECT_EQ(support::read_text(path), sent);
+    }
+}
+
 // An ending signal puts the text that waits into the file at once, so
 // that a run killed outright while it winds down has left it there; the
 // stream goes on after it, and what follows comes once, in order.
