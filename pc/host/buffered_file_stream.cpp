@@ -100,7 +100,7 @@ IoResult<uint32_t> BufferedFileStream::write_and_look(std::span<const uint8_t> d
         due_ = now + longest_wait_count;
     std::memcpy(buffer_.data() + waiting, data.data(), data.size());
     waiting += data.size();
-    std::atomic_signal_fence(std::memory_order_release);
+    std::atomic_signal_fence(std::memory_order_release);  // as in write()
     waiting_ = static_cast<sig_atomic_t>(waiting);
     if (waiting == buffer_.size() || now >= due_)
         flush();
