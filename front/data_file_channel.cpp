@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "front/extended_error.h"
+#include "pc/lasting_bytes.h"
 
 namespace front {
 
@@ -145,6 +146,7 @@ void DataFileChannel::append(LastingText text) {
         return append(text.text());
     lent_ = reinterpret_cast<const uint8_t*>(text.text().data());
     count_ = buffer_size;
+    pc::lasting::note(std::span(lent_, buffer_size));
 }
 
 void DataFileChannel::close_all_files() {

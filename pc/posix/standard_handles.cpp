@@ -1,7 +1,6 @@
 #include "pc/posix/standard_handles.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 
 #include "pc/nul_device.h"
 #include "pc/posix/file_descriptor.h"
+#include "pc/posix/signals.h"
 
 namespace pc::host {
 
@@ -23,17 +23,10 @@ bool is_file_or_pipe(int fd) {
     return fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-// The clock's thread inherits the signals blocked here, so that the ending
-// signals' handler, which writes out the bytes that wait, runs on the run's
-// own thread between its writes.
+// The clock's thread takes no signals (AllSignalsBlocked).
 std::unique_ptr<TickingClock> clock_taking_no_signals() {
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    auto clock = std::make_unique<TickingClock>();
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return clock;
+    const AllSignalsBlocked blocked;
+    return std::make_unique<TickingClock>();
 }
 
 }  // namespace

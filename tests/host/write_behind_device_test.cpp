@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/geometry.h"
 #include "pc/host/write_behind_device.h"
+#include "pc/lasting_bytes.h"
 #include "pc/posix/card_file.h"
 #include "pc/tools/card_files.h"
 #include "pc/tools/check.h"
@@ -84,10 +86,11 @@ public:
 std::vector<uint8_t> sectors_of(uint8_t fill, size_t count = 1) { return std::vector<uint8_t>(count * 512, fill); }
 
 struct Fixture {
-    explicit Fixture(size_t run_bytes = 4 * 512, uint64_t sectors = 64) {
+    explicit Fixture(size_t run_bytes = 4 * 512, uint64_t sectors = 64,
+                     WriteBehindDevice::Sending sending = WriteBehindDevice::Sending::InPlace) {
         auto device = std::make_unique<LoggingDevice>(sectors);
         below = device.get();
-        behind = std::make_unique<WriteBehindDevice>(std::move(device), run_bytes);
+        behind = std::make_unique<WriteBehindDevice>(std::move(device), run_bytes, sending);
     }
     LoggingDevice* below;
     std::unique_ptr<WriteBehindDevice> behind;
@@ -195,6 +198,94 @@ TEST(WriteBehindDevice, AWriteLargerThanARunGoesBelowWhole) {
     ASSERT_EQ(f.behind->write(1, sectors_of(1)), SectorStatus::Ok);
     ASSERT_EQ(f.behind->write(2, sectors_of(2, 3)), SectorStatus::Ok);
     EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{1, 1}, {2, 3}}));
+}
+
+using Sending = WriteBehindDevice::Sending;
+
+// The fill's block: bytes that the device may keep where they lie.
+constexpr std::array<uint8_t, 512> lasting_block = [] {
+    std::array<uint8_t, 512> block{};
+    block.fill(' ');
+    return block;
+}();
+
+// Sent by a thread of its own, the runs reach the device below as they do
+// when sent in place: the same writes, in the same order, with the same
+// bytes, whether a caller's bytes were copied (and then changed by it) or
+// lasting ones were kept where they lie.
+TEST(WriteBehindDevice, InTheBackgroundTheSameWritesGoBelow) {
+    lasting::note(lasting_block);
+    const auto requests = [](SectorDevice& d) {
+        std::vector<uint8_t> reused = sectors_of(0x11);
+        (void)d.write(10, reused);
+        std::fill(reused.begin(), reused.end(), 0x22);  // after its write: the run holds 0x11
+        (void)d.write(11, reused);
+        (void)d.write(12, lasting_block);
+        (void)d.write(13, lasting_block);
+        (void)d.write(30, lasting_block);  // sends 10-13
+        (void)d.write(31, lasting_block);
+        (void)d.write(32, sectors_of(0x33));
+        (void)d.write(33, lasting_block);
+        (void)d.write(34, lasting_block);  // sends 30-33
+        std::vector<uint8_t> two(1024);
+        (void)d.read(34, two);  // sends 34
+        (void)d.write(2, sectors_of(0x44, 6));  // larger than a run: below at once
+        (void)d.write(50, sectors_of(0x55));
+    };
+    std::vector<std::vector<LoggingDevice::Write>> logs;
+    std::vector<std::vector<uint8_t>> media;
+    for (const Sending sending : {Sending::InPlace, Sending::InBackground}) {
+        Fixture f(4 * 512, 64, sending);
+        requests(*f.behind);
+        const std::shared_ptr<std::vector<LoggingDevice::Write>> log = f.below->log;
+        ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+        media.push_back(f.below->bytes);
+        logs.push_back(*log);
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(logs[0], (std::vector<LoggingDevice::Write>{{10, 4}, {30, 4}, {34, 1}, {2, 6}, {50, 1}}));
+    EXPECT_EQ(media[1], media[0]);
+    EXPECT_EQ(media[0][10 * 512], 0x11);
+    EXPECT_EQ(media[0][11 * 512 + 511], 0x22);
+    EXPECT_EQ(media[0][12 * 512], ' ');
+    EXPECT_EQ(media[0][32 * 512], 0x33);
+}
+
+// In the background a run's failure is heard of after the request that
+// sent it: by the next request that sends a run (here a write that starts
+// one, or the flush), once a read or that request has waited for it. What
+// was sent behind a lost run is lost with it until its failure is answered.
+TEST(WriteBehindDevice, InTheBackgroundAFailureIsTheAnswerOfTheNextRequestThatSends) {
+    {
+        Fixture f(4 * 512, 64, Sending::InBackground);
+        ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
+        f.below->fail_writes_with = SectorStatus::NotReady;  // the card pulled out
+        EXPECT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);  // 8 goes out
+        EXPECT_EQ(f.behind->flush(), SectorStatus::NotReady);
+        EXPECT_EQ(f.behind->lost_writes(), (std::vector<SectorRun>{{8, 1}, {20, 1}}));
+        EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{8, 1}}));
+        f.below->fail_writes_with = SectorStatus::Ok;
+        ASSERT_EQ(f.behind->write(30, sectors_of(0x30)), SectorStatus::Ok);
+        ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+        EXPECT_EQ(f.below->writes().back(), (LoggingDevice::Write{30, 1}));
+    }
+    {
+        Fixture f(4 * 512, 64, Sending::InBackground);
+        ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
+        f.below->fail_writes_with = SectorStatus::NotReady;
+        ASSERT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);
+        std::vector<uint8_t> one(512);
+        EXPECT_EQ(f.behind->read(40, one), SectorStatus::Ok);  // waits for 8, whose failure waits
+        EXPECT_EQ(f.behind->write(50, sectors_of(0x50)), SectorStatus::NotReady);
+        // Answered: the held run goes out when the card is back, and the
+        // refused request can be made again.
+        f.below->fail_writes_with = SectorStatus::Ok;
+        ASSERT_EQ(f.behind->write(50, sectors_of(0x50)), SectorStatus::Ok);
+        ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+        EXPECT_EQ(f.behind->lost_writes(), (std::vector<SectorRun>{{8, 1}}));
+        EXPECT_EQ(f.below->bytes[20 * 512], 0x20);
+        EXPECT_EQ(f.below->bytes[50 * 512], 0x50);
+    }
 }
 
 // A FAT drive on top: a file's blocks go out as one run before the FAT,
