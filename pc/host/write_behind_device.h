@@ -18,9 +18,10 @@
 // Sent in the background, a run that goes out is put together and written
 // by a thread of the device's own while the requests go on gathering the
 // next, so that the card's writes and the program's own work overlap; three
-// runs wait or are being written at most. Only where the pieces of a run
-// lie passes from one thread to the other; the lasting bytes are read by
-// both, so that no run's bytes move between the processors' caches. A
+// runs wait or are being written at most. For the fill's blocks only where
+// they lie passes from one thread to the other, and the thread reads the
+// lasting bytes there: a thread handed the run's bytes was slower than
+// none, as every run then moved from one processor's cache to another's. A
 // failure is then the answer of the next request that sends a run out (a
 // write that starts a run, flush(), sync(), a read of held sectors), and
 // the runs sent behind a lost one are lost with it until then. flush(),
