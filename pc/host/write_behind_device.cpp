@@ -33,6 +33,14 @@ bool WriteBehindDevice::continues_run(uint64_t first, size_t bytes) const {
     return run.size != 0 && first == run.first + run.size / sector_size && run.size + bytes <= run_bytes_;
 }
 
+void WriteBehindDevice::start_run(uint64_t first) {
+    Run& run = gathering();
+    run.first = first;
+    run.size = 0;
+    run.pieces.clear();
+    run.copied = 0;
+}
+
 void WriteBehindDevice::gather(std::span<const uint8_t> data) {
     Run& run = gathering();
     run.size += data.size();
@@ -56,6 +64,8 @@ void WriteBehindDevice::gather(std::span<const uint8_t> data) {
     else
         run.pieces.push_back({std::span(copy, data.size())});
 }
+
+void WriteBehindDevice::lose(const Run& run) { lost_.push_back({run.first, run.size / sector_size}); }
 
 SectorStatus WriteBehindDevice::write_below(const Run& run) {
     if (run.pieces.size() == 1 && run.pieces.front().times == 1)
@@ -82,7 +92,7 @@ void WriteBehindDevice::hand_over(std::unique_lock<std::mutex>& lock) {
     // for each run: a wake-up costs the thread that is behind.
     if (sent_ - written_ >= runs_.size())
         run_written_.wait(lock, [this] { return sent_ - written_ <= 1; });
-    gathering().size = 0;
+    gathering().size = 0;  // no run to continue until the next starts
 }
 
 SectorStatus WriteBehindDevice::take_unanswered() {
@@ -104,9 +114,13 @@ SectorStatus WriteBehindDevice::send_run() {
         return SectorStatus::Ok;
     const SectorStatus status = write_below(run);
     if (status != SectorStatus::Ok)
-        lost_.push_back({run.first, run.size / sector_size});
+        lose(run);
     run.size = 0;
     return status;
+}
+
+void WriteBehindDevice::wait_until_written(std::unique_lock<std::mutex>& lock) {
+    run_written_.wait(lock, [this] { return written_ == sent_; });
 }
 
 SectorStatus WriteBehindDevice::send_all() {
@@ -114,7 +128,7 @@ SectorStatus WriteBehindDevice::send_all() {
         return send_run();
     std::unique_lock lock(mutex_);
     hand_over(lock);
-    run_written_.wait(lock, [this] { return written_ == sent_; });
+    wait_until_written(lock);
     return take_unanswered();
 }
 
@@ -135,7 +149,7 @@ void WriteBehindDevice::write_sent_runs() {
             lock.lock();
         }
         if (status != SectorStatus::Ok) {
-            lost_.push_back({run.first, run.size / sector_size});
+            lose(run);
             unanswered_ = unanswered_.value_or(status);
         }
         ++written_;
@@ -154,7 +168,7 @@ SectorStatus WriteBehindDevice::read(uint64_t first, std::span<uint8_t> data) {
     } else if (background_) {
         // A failure heard of meanwhile waits for the next request that sends.
         std::unique_lock lock(mutex_);
-        run_written_.wait(lock, [this] { return written_ == sent_; });
+        wait_until_written(lock);
     }
     return below_->read(first, data);
 }
@@ -175,11 +189,7 @@ SectorStatus WriteBehindDevice::write(uint64_t first, std::span<const uint8_t> d
         }
         if (const SectorStatus sent = send_run(); sent != SectorStatus::Ok)
             return sent;
-        Run& run = gathering();
-        run.first = first;
-        run.size = 0;
-        run.pieces.clear();
-        run.copied = 0;
+        start_run(first);
     }
     gather(data);
     return SectorStatus::Ok;

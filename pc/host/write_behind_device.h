@@ -91,9 +91,12 @@ private:
     Run& gathering() { return runs_[sent_ % runs_.size()]; }
     const Run& gathering() const { return runs_[sent_ % runs_.size()]; }
     bool continues_run(uint64_t first, size_t bytes) const;
+    void start_run(uint64_t first);
     void gather(std::span<const uint8_t> data);
     // The run put together and written below (by whichever thread sends).
     SectorStatus write_below(const Run& run);
+    // Its sectors to lost_writes() (in the background, under mutex_).
+    void lose(const Run& run);
     // The gathered run goes out: written in place, or handed to the thread
     // after the answer of a failure not yet answered.
     SectorStatus send_run();
@@ -103,6 +106,7 @@ private:
     // room is free for the next.
     void hand_over(std::unique_lock<std::mutex>& lock);
     SectorStatus take_unanswered();
+    void wait_until_written(std::unique_lock<std::mutex>& lock);
     void write_sent_runs();
 
     std::unique_ptr<SectorDevice> below_;
