@@ -25,10 +25,12 @@ std::string no_permission_notice(const std::string& path, const CardPermission& 
 }
 
 std::string read_only_notice(const std::string& path, const CardPermission& permission) {
-    if (permission.no_write_bit && permission.owner)
-        return path + " is read-only: the card is write-protected (it has no write permission bit, which only its "
-                      "owner, " + *permission.owner + ", or root may give it); run as root, or ask " +
-               *permission.owner + " to give this user permission to write it";
+    if (permission.no_write_bit && permission.owner) {
+        const std::string& owner = *permission.owner;
+        return path + " is read-only: the card is write-protected (it has no write permission bit, which only " +
+               (owner == "root" ? "root" : "its owner, " + owner + ", or root") + " may give it); run as root, or ask " +
+               owner + " to give this user permission to write it";
+    }
     if (permission.no_write_bit)
         return path + " is read-only: the card is write-protected (it has no write permission bit; chmod u+w " +
                path + " gives it one)";
