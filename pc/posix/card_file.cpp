@@ -11,7 +11,6 @@
 
 #include "pc/host/image_device.h"
 #include "pc/posix/file_descriptor.h"
-#include "pc/posix/signals.h"
 
 namespace pc::host {
 
@@ -155,8 +154,6 @@ ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes
             return {nullptr, errno};
         size = static_cast<uint64_t>(opened.st_size);
     }
-    // The device's writing thread takes no signals.
-    const AllSignalsBlocked blocked;
     return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only), offset, bytes), 0};
 }
 
