@@ -25,6 +25,7 @@ IoError write_protected_medium() { return IoError::device_error(DeviceError::Wri
 
 DirectoryFile::DirectoryFile(OwnedFd fd, uint64_t size, State state)
     : fd_(std::move(fd)),
+      bound_(fd_.get()),
       size_(size),
       write_protected_(state == State::WriteProtected),
       modified_(state == State::Created) {}
@@ -38,6 +39,8 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
         return unexpected(write_protected_medium());
     const uint64_t room = largest_file - offset;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), room));
+    if (const int error = bound_.make_room(length); error != 0)
+        return unexpected(io_error_from_errno(error, ErrnoContext::Write));
     size_t done = 0;
     while (done < length) {
         const ssize_t n = pwrite(fd_.get(), data.data() + done, length - done, static_cast<off_t>(offset + done));
@@ -52,6 +55,7 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
             break;
         return unexpected(io_error_from_errno(errno, ErrnoContext::Write));
     }
+    bound_.wrote(offset, done);
     size_ = std::max<uint64_t>(size_, uint64_t{offset} + done);
     return static_cast<uint32_t>(done);
 }

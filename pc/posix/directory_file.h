@@ -7,6 +7,7 @@
 
 #include "pc/drive.h"
 #include "pc/posix/file_descriptor.h"
+#include "pc/posix/writeback_bound.h"
 
 namespace pc::host {
 
@@ -38,6 +39,7 @@ private:
     IoStatus stamp_and_sync();
 
     OwnedFd fd_;
+    WritebackBound bound_;  // a mounted card is written through the page cache
     uint64_t size_;
     bool write_protected_;
     bool modified_;
