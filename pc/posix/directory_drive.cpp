@@ -203,8 +203,10 @@ IoResult<std::unique_ptr<OpenFile>> DirectoryDrive::open(const DosPath& path, Op
     DirectoryFile::State state = DirectoryFile::State::Opened;
     // A read-only mount: the open succeeds, the first change is refused.
     if (!opened && writing && opened.error() == IoError::device_error(DeviceError::WriteProtected)) {
-        opened = open_regular(directory, entry->name, O_RDONLY);
-        state = DirectoryFile::State::WriteProtected;
+        if (auto read_only_open = open_regular(directory, entry->name, O_RDONLY)) {
+            opened = std::move(read_only_open);
+            state = DirectoryFile::State::WriteProtected;
+        }
     }
     if (!opened)
         return unexpected(opened.error());

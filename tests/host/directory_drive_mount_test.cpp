@@ -62,15 +62,16 @@ protected:
         write_text(dir_ / "data.fil", "old");
         if (!mount_->remount_read_only())
             GTEST_SKIP() << "cannot remount read-only";
+        drive_ = std::make_unique<DirectoryDrive>(dir_.path());
     }
 
     support::ScratchDir dir_;
     std::unique_ptr<support::TmpfsMount> mount_;
-    DirectoryDrive drive_{dir_.path()};
+    std::unique_ptr<DirectoryDrive> drive_;  // on the mount
 };
 
 TEST_F(ReadOnlyMount, OpensForWritingAndRefusesTheFirstChange) {
-    auto file = drive_.open({"DATA.FIL"}, OpenAccess::Write);
+    auto file = drive_->open({"DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file.ok()) << testing::PrintToString(file.error());
     EXPECT_EQ((*file)->size(), 3u);
     EXPECT_EQ((*file)->set_size(0).error(), write_protected);
@@ -80,13 +81,13 @@ TEST_F(ReadOnlyMount, OpensForWritingAndRefusesTheFirstChange) {
 }
 
 TEST_F(ReadOnlyMount, CreateIsWriteProtected) {
-    EXPECT_EQ(drive_.create({"DATA.FIL"}, 0).error(), write_protected);
-    EXPECT_EQ(drive_.create({"NEW.FIL"}, 0).error(), write_protected);
+    EXPECT_EQ(drive_->create({"DATA.FIL"}, 0).error(), write_protected);
+    EXPECT_EQ(drive_->create({"NEW.FIL"}, 0).error(), write_protected);
     EXPECT_EQ(read_text(dir_ / "data.fil"), "old");
 }
 
 TEST_F(ReadOnlyMount, ReadingStillWorks) {
-    auto file = drive_.open({"DATA.FIL"}, OpenAccess::Read);
+    auto file = drive_->open({"DATA.FIL"}, OpenAccess::Read);
     ASSERT_TRUE(file.ok());
     uint8_t text[3] = {};
     EXPECT_EQ(*(*file)->read(0, text), 3u);
