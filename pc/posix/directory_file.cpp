@@ -29,6 +29,7 @@ IoError write_protected_medium() { return IoError::device_error(DeviceError::Wri
 
 DirectoryFile::DirectoryFile(OwnedFd fd, uint64_t size, State state, uint64_t cluster)
     : fd_(std::move(fd)),
+      bound_(fd_.get()),
       size_(size),
       largest_(largest_file(cluster)),
       write_protected_(state == State::WriteProtected),
@@ -43,6 +44,8 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
         return unexpected(write_protected_medium());
     const uint64_t room = offset < largest_ ? largest_ - offset : 0;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), room));
+    if (const int error = bound_.make_room(length); error != 0)
+        return unexpected(io_error_from_errno(error, ErrnoContext::Write));
     size_t done = 0;
     while (done < length) {
         const ssize_t n = pwrite(fd_.get(), data.data() + done, length - done, static_cast<off_t>(offset + done));
@@ -58,6 +61,7 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
             break;
         return unexpected(io_error_from_errno(error, ErrnoContext::Write));
     }
+    bound_.wrote(offset, done);
     size_ = std::max<uint64_t>(size_, uint64_t{offset} + done);
     return static_cast<uint32_t>(done);
 }

@@ -7,6 +7,7 @@
 
 #include "pc/drive.h"
 #include "pc/posix/file_descriptor.h"
+#include "pc/posix/writeback_bound.h"
 
 namespace pc::host {
 
@@ -44,6 +45,7 @@ private:
     bool medium_full(int error) const;
 
     OwnedFd fd_;
+    WritebackBound bound_;  // a mounted card is written through the page cache
     uint64_t size_;
     uint32_t largest_;
     bool write_protected_;
