@@ -280,7 +280,8 @@ const Mistake mistakes[] = {
          return "E: " + card + ": the FAT file system is damaged: it claims more sectors than the card or its "
                 "partition holds (an image cut short?); see what fsck.fat -n " + card + " finds, or format it anew "
                 "with mkfs.fat " + card + "\n";
-     }},
+     },
+     false, "mkfs.fat CARD"},
     {"a DATA.FIL that shares clusters with another file", "hardprep", cross_link, 72, report("Disk-media error"),
      [](const std::string& card) {
          return "E: " + card + ": the FAT file system is damaged (clusters that two entries share, or a broken "
