@@ -13,11 +13,11 @@
 #include <cstring>
 
 #include "pc/fat/geometry.h"
-#include "pc/fat/partition_table.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/permission_notice.h"
 #include "pc/host/unavailable_drive.h"
+#include "pc/host/volume_extent.h"
 #include "pc/posix/card_file.h"
 #include "pc/posix/directory_drive.h"
 #include "pc/posix/file_descriptor.h"
@@ -141,13 +141,6 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     return made;
 }
 
-struct PartitionStart {
-    uint64_t offset = 0;
-    uint64_t bytes = 0;  // the partition's length
-    int error = 0;       // errno when the MBR could not be read
-    bool found = false;  // the MBR was read and has the partition
-};
-
 // mtools reads no directory as a drive; the next description is tried.
 MediumDrive directory_for_mtools(const std::string& path) {
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
@@ -169,38 +162,42 @@ MediumDrive no_fat_volume_there(const MediumLocation& location) {
                        location.path + " holds no FAT volume " + where);
 }
 
-PartitionStart find_partition(const std::string& path, uint64_t table_offset, uint64_t number) {
-    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return {0, 0, errno, false};
-    std::array<uint8_t, sector_size> sector{};
-    const ssize_t n = pread(fd.get(), sector.data(), sector.size(), static_cast<off_t>(table_offset));
+// The sector that holds the location's partition table: shorter where the
+// medium ends first; errno when it cannot be read.
+struct TableSector {
+    std::array<uint8_t, sector_size> bytes{};
+    size_t length = 0;
+    int error = 0;
+};
+
+TableSector read_table_sector(const MediumLocation& location) {
+    TableSector table;
+    OwnedFd fd(::open(location.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        table.error = errno;
+        return table;
+    }
+    const ssize_t n = pread(fd.get(), table.bytes.data(), table.bytes.size(),
+                            static_cast<off_t>(partition_table_offset(location)));
     if (n < 0)
-        return {0, 0, errno, false};
-    if (static_cast<size_t>(n) < sector.size())
-        return {};
-    const std::optional<fat::PartitionExtent> partition = fat::primary_partition(sector, number);
-    if (!partition)
-        return {};
-    return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, 0, true};
+        table.error = errno;
+    else
+        table.length = static_cast<size_t>(n);
+    return table;
 }
 
 MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool block_device, const DosClock& clock,
                         const NoticeSink& later) {
-    uint64_t offset = location.offset;
-    uint64_t bytes = whole_image;
-    if (location.partition != 0) {
-        const PartitionStart start = find_partition(location.path, offset, location.partition);
-        if (start.error != 0)
-            return cannot_open(location.path, start.error);
-        if (!start.found)
-            return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
-                               location.path + " has no partition " + std::to_string(location.partition));
-        // The volume is bounded by its partition: what follows it is not ours.
-        offset = start.offset;
-        bytes = start.bytes;
-    }
-    ImageOpening opening = open_image(location.path, offset, bytes);
+    const TableSector table = read_table_sector(location);
+    if (table.error != 0)
+        return cannot_open(location.path, table.error);
+    const VolumeExtent extent = volume_extent(location, std::span(table.bytes).first(table.length));
+    if (extent.finding != VolumeExtent::Finding::Bounded)
+        return unavailable(IoError::device_error(DeviceError::UnknownMedia),
+                           extent.finding == VolumeExtent::Finding::OverlappingPartitions,
+                           location.path + extent.problem);
+    const uint64_t offset = extent.offset;
+    ImageOpening opening = open_image(location.path, offset, extent.bytes);
     if (!opening.device) {
         if (opening.error == EBUSY)
             return unavailable(device_in_use(), true,
