@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "pc/fat/geometry.h"
 #include "pc/host/fat_card_drive.h"
@@ -21,6 +22,7 @@
 #include "pc/posix/card_file.h"
 #include "pc/posix/directory_drive.h"
 #include "pc/posix/file_descriptor.h"
+#include "pc/posix/mounted_file_system.h"
 
 namespace pc::host {
 
@@ -122,12 +124,31 @@ MediumDrive unmounted(const std::string& path, MountState state) {
                        path + ": " + why + " (no card in the drive)");
 }
 
+MediumDrive system_file_system(const std::string& path, const Mount& mount) {
+    const std::string where = mount.mount_point == path ? "" : " at " + mount.mount_point;
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + ": the system's own " + mount.type + " file system" + where +
+                           ", not a card: map the drive to the directory where the card is mounted (no card in "
+                           "the drive)");
+}
+
+// The run goes on: a card of another file system is still a card to fill.
+std::string not_fat_notice(const std::string& path, const Mount& mount) {
+    const bool vowel = !mount.type.empty() && std::string_view("aeiou").find(mount.type[0]) != std::string_view::npos;
+    return path + " is " + (vowel ? "an " : "a ") + mount.type +
+           " file system, not a FAT card; the logger reads FAT cards only";
+}
+
 MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return cannot_open(path, errno);
     if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
         return unmounted(path, state);
+    const std::optional<Mount> mount = mount_of(fd.get());
+    const FileSystemKind kind = mount ? file_system_kind(*mount) : FileSystemKind::FatCard;
+    if (kind == FileSystemKind::System)
+        return system_file_system(path, *mount);
     if (!lock_card(fd.get()))
         return in_use_by_another_run(path);
     struct statvfs volume;
@@ -136,6 +157,8 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     watched.no_free_space = no_free_space_notice(path);
     MediumDrive made;
     made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd)), std::move(watched), later);
+    if (kind == FileSystemKind::Other)
+        made.notices.push_back(not_fat_notice(path, *mount));
     if (read_only)
         made.notices.push_back(read_only_notice(path, card_permission(path)));
     return made;
