@@ -20,6 +20,7 @@
 #include "pc/host/unavailable_drive.h"
 #include "pc/host/volume_extent.h"
 #include "pc/posix/card_file.h"
+#include "pc/posix/card_mounts.h"
 #include "pc/posix/directory_drive.h"
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/mounted_file_system.h"
@@ -211,6 +212,8 @@ TableSector read_table_sector(const MediumLocation& location) {
 
 MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool block_device, const DosClock& clock,
                         const NoticeSink& later) {
+    if (const std::optional<std::string> mounted = card_mount(location.path))
+        return unavailable(device_in_use(), true, location.path + *mounted);
     const TableSector table = read_table_sector(location);
     if (table.error != 0)
         return cannot_open(location.path, table.error);
