@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "pc/host/image_device.h"
 #include "pc/posix/file_descriptor.h"
-#include "pc/posix/signals.h"
+#include "pc/posix/writeback_bound.h"
 
 namespace pc::host {
 
@@ -37,10 +38,16 @@ SectorStatus read_status_for_errno(int error) {
     return status == SectorStatus::NotReady ? status : SectorStatus::Error;
 }
 
-// The descriptor holds the card's lock for as long as it is open.
+// The descriptor holds the card's lock for as long as it is open. A block
+// device is a card itself: the system holds little of what it is written
+// (WritebackBound); an image on a host file system keeps one sync at the end.
 class CardFile final : public HostFile {
 public:
-    CardFile(OwnedFd fd, uint64_t size, bool read_only) : fd_(std::move(fd)), size_(size), read_only_(read_only) {}
+    CardFile(OwnedFd fd, uint64_t size, bool read_only, bool block_device)
+        : fd_(std::move(fd)), size_(size), read_only_(read_only) {
+        if (block_device)
+            bound_.emplace(fd_.get());
+    }
 
     uint64_t size() const override { return size_; }
     bool read_only() const override { return read_only_; }
@@ -62,6 +69,10 @@ public:
     }
 
     SectorStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
+        if (bound_) {
+            if (const int error = bound_->make_room(data.size()); error != 0)
+                return write_status_for_errno(error);
+        }
         size_t done = 0;
         while (done < data.size()) {
             const ssize_t put =
@@ -72,6 +83,8 @@ public:
                 return put < 0 ? write_status_for_errno(errno) : SectorStatus::Error;
             done += static_cast<size_t>(put);
         }
+        if (bound_)
+            bound_->wrote(offset, data.size());
         return SectorStatus::Ok;
     }
 
@@ -85,6 +98,7 @@ private:
     OwnedFd fd_;
     uint64_t size_;
     bool read_only_;
+    std::optional<WritebackBound> bound_;
 };
 
 bool may_only_read(int error) { return error == EACCES || error == EROFS || error == EPERM; }
@@ -155,9 +169,7 @@ ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes
             return {nullptr, errno};
         size = static_cast<uint64_t>(opened.st_size);
     }
-    // The device's writing thread takes no signals.
-    const AllSignalsBlocked blocked;
-    return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only), offset, bytes), 0};
+    return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only, block_device), offset, bytes), 0};
 }
 
 }  // namespace pc::host

@@ -157,7 +157,7 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     WatchedNotices watched;
     watched.no_free_space = no_free_space_notice(path);
     MediumDrive made;
-    made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd)), std::move(watched), later);
+    made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd), later), std::move(watched), later);
     if (kind == FileSystemKind::Other)
         made.notices.push_back(not_fat_notice(path, *mount));
     if (read_only)

@@ -25,6 +25,7 @@ namespace e2e {
 namespace {
 
 constexpr int device_fault = 25;
+constexpr long blocks_a_run = 1024;
 
 struct Host {
     const char* name;
@@ -32,13 +33,35 @@ struct Host {
     const char* mkfs_options;
     int image_kib;
     const char* tmpfs_size;  // room for the image's metadata and a part of its data
+    // How far the counter may run ahead of the blocks that reached the
+    // card: an image's refused run is the answer of the write that sends
+    // it; a block device's failure comes with the wait for its last 8 MiB.
+    long blocks_ahead;
+    // Whether the fill ends without a report: on the loop device the close
+    // meets the failing card again, and that failure gets its report.
+    bool quiet;
 };
 
 void PrintTo(const Host& host, std::ostream* out) { *out << host.name; }
 
+// A fill's redirected output: the last number of its progress line, and
+// what follows the line (a failure report), if anything.
+struct Progress {
+    long counter = 0;
+    std::string report;
+};
+
+Progress progress_of(const std::string& output) {
+    const size_t line = output.find("Writing sector") + 14;
+    const size_t end = std::min(output.find_first_not_of(" 0123456789\r\n", line), output.size());
+    const size_t last_digit = output.find_last_of("0123456789", end);
+    const size_t first_digit = output.find_last_not_of("0123456789", last_digit) + 1;
+    return {std::stol(output.substr(first_digit, last_digit + 1 - first_digit)), output.substr(end)};
+}
+
 const Host hosts[] = {
-    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m"},
-    {"LoopDeviceWhoseSyncFails", true, "-F 16 -s 4", 16384, "2m"},
+    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m", blocks_a_run, true},
+    {"LoopDeviceWhoseSyncFails", true, "-F 16 -s 4", 16384, "2m", 8 * 1024 * 1024 / 512 + blocks_a_run, false},
 };
 
 class HostOutOfRoom : public ::testing::TestWithParam<Host> {
@@ -89,6 +112,11 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     }
 
     EXPECT_EQ(run.exit_status, device_fault) << run.errors;
+    // The fill ends as soon as the failure is heard of.
+    const Progress progress = progress_of(run.output);
+    if (GetParam().quiet) {
+        EXPECT_EQ(progress.report, "") << "more than the progress line";
+    }
     const std::vector<uint8_t> after = support::read_bytes(image);
     EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
     pc::fat::MemoryDevice card(after);
@@ -99,6 +127,8 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     EXPECT_EQ(data.size() % 512, 0u);
     EXPECT_EQ(std::count(data.begin(), data.end(), ' '), static_cast<long>(data.size()))
         << "DATA.FIL claims bytes that never reached the card";
+    const long blocks = static_cast<long>(data.size() / 512);
+    EXPECT_LE(progress.counter, blocks + GetParam().blocks_ahead + 2) << "the counter ran ahead of the card";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostOutOfRoom, ::testing::ValuesIn(hosts), support::CaseName());
