@@ -350,7 +350,11 @@ const Mistake mistakes[] = {
      },
      false, "chmod u+w CARD"},
     {"a full card", "sramprep", full_card, 0, "\r\nWriting sector 1  2 ", no_free_space},
-    {"a full mounted card", "sramprep", full_mount, 0, "\r\nWriting sector 1  2 ", no_free_space},
+    {"a full mounted card", "sramprep", full_mount, 0, "\r\nWriting sector 1  2 ",
+     [](const std::string& card) {
+         return "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only\n" +
+                no_free_space(card);
+     }},
     {"a card with a volume label", "hardprep",
      [](Stage& s) {
          s.image("-n LOGGER");

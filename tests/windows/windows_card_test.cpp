@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsMistake, ::testing::Values(
     Mistake{"FAT32 of too few clusters", "mkfs.fat -C -F 32 -s 8 CARD 262144", 72},
     Mistake{"a partition left unformatted", "truncate -s 4M CARD && echo 'start=2048, type=c' | sfdisk -q CARD", 72},
     Mistake{"a volume past its image", "mkfs.fat -C CARD 1024 && truncate -s 512K CARD", 72},
+    // Partition 1 made to run into partition 2: its length field becomes 32768.
+    Mistake{"partitions that overlap",
+            "truncate -s 24M CARD && printf 'start=2048, size=16384, type=c\\nstart=18432, type=83\\n' | sfdisk -q "
+            "CARD && printf '\\000\\200\\000\\000' | dd of=CARD bs=1 seek=458 conv=notrunc status=none",
+            72},
     Mistake{"a volume label", "mkfs.fat -C -n LOGGER CARD 1024", 0}),
     [](const auto& info) { return support::test_name_of(info.param.what); });
 
