@@ -31,13 +31,6 @@ long size_of(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
 }
 
-// Z: of a Wine prefix is the host's root: "/tmp/x/card.img" is "Z:\tmp\x\card.img".
-std::string windows_path(std::string path) {
-    for (char& c : path)
-        c = c == '/' ? '\\' : c;
-    return "Z:" + path;
-}
-
 class WindowsCard : public ::testing::Test {
 protected:
     void SetUp() override {
