@@ -24,7 +24,7 @@ bool GatheringDevice::overlaps_run(uint64_t first, size_t bytes) const {
 SectorStatus GatheringDevice::send_run() {
     if (run_size_ == 0)
         return SectorStatus::Ok;
-    const SectorStatus status = below_->write(run_first_, std::span(run_.get(), run_size_));
+    const SectorStatus status = below_->write(run_first_, std::span(run_->data(), run_size_));
     if (status != SectorStatus::Ok)
         lost_.push_back({run_first_, run_size_ / sector_size});
     run_size_ = 0;
@@ -53,10 +53,10 @@ SectorStatus GatheringDevice::write(uint64_t first, std::span<const uint8_t> dat
         if (data.size() > run_bytes_)
             return below_->write(first, data);
         if (!run_)
-            run_ = std::make_unique_for_overwrite<uint8_t[]>(run_bytes_);
+            run_.emplace(run_bytes_);
         run_first_ = first;
     }
-    std::memcpy(run_.get() + run_size_, data.data(), data.size());
+    std::memcpy(run_->data() + run_size_, data.data(), data.size());
     run_size_ += data.size();
     return SectorStatus::Ok;
 }

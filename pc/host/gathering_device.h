@@ -20,8 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "pc/host/aligned_buffer.h"
 #include "pc/sector_device.h"
 
 namespace pc::host {
@@ -52,7 +54,9 @@ private:
     std::unique_ptr<SectorDevice> below_;
     uint64_t sector_count_;
     size_t run_bytes_;
-    std::unique_ptr<uint8_t[]> run_;  // run_bytes_, made at the first write
+    // run_bytes_, made at the first write; aligned, so that a card written
+    // with direct I/O takes the run from here.
+    std::optional<AlignedBuffer> run_;
     uint64_t run_first_ = 0;
     size_t run_size_ = 0;  // bytes gathered; 0: no run
     std::vector<SectorRun> lost_;

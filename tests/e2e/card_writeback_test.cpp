@@ -1,10 +1,13 @@
 // What the system holds for a card: on a block device and on a mounted
 // card, the fill keeps at most 8 MiB written and not yet on the card, so
-// that its progress line tracks the card and the final sync is short. The
-// card is one that receives nothing until the program asks
-// (support::SlowCard), and the run is killed the moment it holds more. An
-// image on the host's own file system is synced once at the end, which
-// the last case shows: the same card would hold the whole fill there.
+// that its progress line tracks the card and the final sync is short. A
+// block device is written with direct I/O, and the system holds nothing;
+// one that refuses direct I/O, and a mounted card, are written through
+// the page cache within the bound. The card is one that receives nothing
+// until the program asks (support::SlowCard), and the run is killed the
+// moment it holds more. An image on the host's own file system is synced
+// once at the end, which the last case shows: the same card would hold
+// the whole fill there.
 
 #include <gtest/gtest.h>
 
@@ -27,14 +30,18 @@ enum class Medium { LoopDevice, MountedCard, ImageFile };
 struct Case {
     const char* name;
     Medium medium;
+    bool no_direct;      // the device refuses direct I/O
+    long long least;     // the least that the run must have held, to tell
+    long long most;      // the most that it may hold
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case cases[] = {
-    {"ABlockDevice", Medium::LoopDevice},
-    {"AMountedCard", Medium::MountedCard},
-    {"AnImageOnTheHostsFileSystem", Medium::ImageFile},
+    {"ABlockDevice", Medium::LoopDevice, false, 0, 0},
+    {"ABlockDeviceWithoutDirectIo", Medium::LoopDevice, true, most_held / 2, most_held},
+    {"AMountedCard", Medium::MountedCard, false, most_held / 2, most_held},
+    {"AnImageOnTheHostsFileSystem", Medium::ImageFile, false, 4 * most_held, 0},
 };
 
 // An ext4 volume mounted from a loop device: a card that the kernel writes
@@ -96,15 +103,14 @@ TEST_P(CardWriteback, TheSystemHoldsAtMost8MiBForABlockDeviceOrAMountedCard) {
             GTEST_SKIP() << "cannot mount an ext4 volume here";
     }
 
-    const support::SlowCard card{drive, bounded ? static_cast<uint64_t>(most_held) : 0, scratch / "held"};
+    const support::SlowCard card{drive, bounded ? static_cast<uint64_t>(most_held) : 0, scratch / "held",
+                                 GetParam().no_direct};
     const ProgramResult run = fill_slowly(drive, card);
     ASSERT_EQ(run.exit_status, 0) << "held more than 8 MiB for the card, or failed: " << run.errors;
     const long long held = support::most_held(card.report);
+    EXPECT_GE(held, GetParam().least) << "the fill held too little to tell";
     if (bounded) {
-        EXPECT_LE(held, most_held);
-        EXPECT_GE(held, most_held / 2) << "the fill wrote too little to tell";
-    } else {
-        EXPECT_GT(held, 4 * most_held);
+        EXPECT_LE(held, GetParam().most);
     }
     if (GetParam().medium != Medium::MountedCard) {
         volume.reset();

@@ -1,10 +1,11 @@
 // A card whose host runs out of room under it: an image on a tmpfs that
 // fills before the image does, and a loop device on such an image. The
-// host takes the fill's writes and refuses them later: a held run of
-// blocks that the image's file system cannot store, a sync that the loop
-// device fails. The run must not end with 0, and the card must not claim
-// what never reached it: "DATA.FIL" holds whole blocks of spaces only,
-// every other file is as it was, and fsck.fat finds nothing to fix.
+// host refuses a run of the fill's blocks part-way: the image's file
+// system cannot store it, the loop device cannot write it. The fill ends
+// at once, quietly, with the failure's number (never 0), its counter at
+// most one run ahead of the card, and the card does not claim what never
+// reached it: "DATA.FIL" holds whole blocks of spaces only, every other
+// file is as it was, and fsck.fat finds nothing to fix.
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,6 @@ struct Host {
     const char* mkfs_options;
     int image_kib;
     const char* tmpfs_size;  // room for the image's metadata and a part of its data
-    // How far the counter may run ahead of the blocks that reached the
-    // card: an image's refused run is the answer of the write that sends
-    // it; a block device's failure comes with the wait for its last 8 MiB.
-    long blocks_ahead;
-    // Whether the fill ends without a report: on the loop device the close
-    // meets the failing card again, and that failure gets its report.
-    bool quiet;
 };
 
 void PrintTo(const Host& host, std::ostream* out) { *out << host.name; }
@@ -60,8 +54,8 @@ Progress progress_of(const std::string& output) {
 }
 
 const Host hosts[] = {
-    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m", blocks_a_run, true},
-    {"LoopDeviceWhoseSyncFails", true, "-F 16 -s 4", 16384, "2m", 8 * 1024 * 1024 / 512 + blocks_a_run, false},
+    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m"},
+    {"LoopDeviceWhoseWritesFail", true, "-F 16 -s 4", 16384, "2m"},
 };
 
 class HostOutOfRoom : public ::testing::TestWithParam<Host> {
@@ -112,11 +106,10 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     }
 
     EXPECT_EQ(run.exit_status, device_fault) << run.errors;
-    // The fill ends as soon as the failure is heard of.
+    // The fill ends quietly as soon as the failed run comes back: it was
+    // the answer of the write that sent it.
     const Progress progress = progress_of(run.output);
-    if (GetParam().quiet) {
-        EXPECT_EQ(progress.report, "") << "more than the progress line";
-    }
+    EXPECT_EQ(progress.report, "") << "more than the progress line";
     const std::vector<uint8_t> after = support::read_bytes(image);
     EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
     pc::fat::MemoryDevice card(after);
@@ -128,7 +121,7 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     EXPECT_EQ(std::count(data.begin(), data.end(), ' '), static_cast<long>(data.size()))
         << "DATA.FIL claims bytes that never reached the card";
     const long blocks = static_cast<long>(data.size() / 512);
-    EXPECT_LE(progress.counter, blocks + GetParam().blocks_ahead + 2) << "the counter ran ahead of the card";
+    EXPECT_LE(progress.counter, blocks + blocks_a_run + 2) << "the counter ran ahead of the card";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostOutOfRoom, ::testing::ValuesIn(hosts), support::CaseName());

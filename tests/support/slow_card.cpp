@@ -11,7 +11,8 @@ std::vector<std::string> SlowCard::environment() const {
     std::vector<std::string> strings = preload_environment(CARDPREP_SLOW_CARD_LIBRARY);
     strings.insert(strings.end(), {"CARDPREP_SLOW_CARD=" + canonical_path(card),
                                    "CARDPREP_SLOW_CARD_BOUND=" + std::to_string(bound),
-                                   "CARDPREP_SLOW_CARD_REPORT=" + report});
+                                   "CARDPREP_SLOW_CARD_REPORT=" + report,
+                                   std::string("CARDPREP_SLOW_CARD_NO_DIRECT=") + (no_direct ? "1" : "0")});
     return strings;
 }
 

@@ -6,12 +6,14 @@
 // goes to the card at once and adds none); sync_file_range that writes and
 // waits takes its range off, fsync and fdatasync take the file's all off, syncfs the card's.
 // The largest sum ever held goes to a report file; a run that holds more
-// than the bound is killed (SIGKILL) on the spot.
+// than the bound is killed (SIGKILL) on the spot. The card may also be one
+// that takes no direct I/O, as some devices are.
 //
-//   CARDPREP_SLOW_CARD         the card's path, as /proc/self/fd shows it:
-//                              a device, an image, or a mounted directory
-//   CARDPREP_SLOW_CARD_BOUND   the bytes it may hold; 0 or unset: no bound
-//   CARDPREP_SLOW_CARD_REPORT  a file that holds the largest sum seen
+//   CARDPREP_SLOW_CARD           the card's path, as /proc/self/fd shows it:
+//                                a device, an image, or a mounted directory
+//   CARDPREP_SLOW_CARD_BOUND     the bytes it may hold; 0 or unset: no bound
+//   CARDPREP_SLOW_CARD_REPORT    a file that holds the largest sum seen
+//   CARDPREP_SLOW_CARD_NO_DIRECT 1: O_DIRECT is refused (EINVAL)
 //
 // Only system calls and fixed tables here: it runs inside the program's
 // own write paths.
@@ -24,10 +26,13 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -52,8 +57,10 @@ struct Card {
     char path[4096] = {};
     size_t path_length = 0;
     uint64_t bound = 0;
+    bool no_direct = false;
     int report_fd = -1;
     uint64_t most_held = 0;
+    bool report_written = false;
     size_t file_count = 0;
     HeldFile files[most_files];
 };
@@ -79,6 +86,8 @@ void load() {
     }
     if (const char* bound = std::getenv("CARDPREP_SLOW_CARD_BOUND"))
         card.bound = std::strtoull(bound, nullptr, 10);
+    if (const char* no_direct = std::getenv("CARDPREP_SLOW_CARD_NO_DIRECT"))
+        card.no_direct = std::strcmp(no_direct, "1") == 0;
     if (const char* report = std::getenv("CARDPREP_SLOW_CARD_REPORT"))
         card.report_fd = ::open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
@@ -167,9 +176,10 @@ uint64_t held() {
 }
 
 void record(uint64_t now_held) {
-    if (now_held <= card.most_held)
+    if (now_held <= card.most_held && card.report_written)
         return;
-    card.most_held = now_held;
+    card.most_held = std::max(card.most_held, now_held);
+    card.report_written = true;
     if (card.report_fd >= 0) {
         char text[32];
         const int length = std::snprintf(text, sizeof text, "%llu\n", static_cast<unsigned long long>(now_held));
@@ -185,8 +195,10 @@ void wrote(int fd, off_t offset, ssize_t bytes) {
     if (bytes <= 0 || !on_the_card(fd))
         return;
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_DIRECT))
+    if (flags >= 0 && (flags & O_DIRECT)) {
+        record(held());
         return;
+    }
     HeldFile* file = held_file(fd);
     if (!file)
         return;
@@ -202,6 +214,52 @@ void synced(int fd) {
 }
 
 off_t position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+using FcntlFunction = int (*)(int, int, ...);
+
+// fcntl with its one argument, an integer or a pointer as `command` wants.
+int forward_fcntl(FcntlFunction real, int fd, int command, va_list arguments) {
+    switch (command) {
+    case F_GETFD:
+    case F_GETFL:
+    case F_GETOWN:
+    case F_GETSIG:
+    case F_GETLEASE:
+    case F_GETPIPE_SZ:
+    case F_GET_SEALS:
+        return real(fd, command);
+    case F_SETFD:
+    case F_SETFL:
+    case F_DUPFD:
+    case F_DUPFD_CLOEXEC:
+    case F_SETOWN:
+    case F_SETSIG:
+    case F_SETLEASE:
+    case F_NOTIFY:
+    case F_SETPIPE_SZ:
+    case F_ADD_SEALS:
+        return real(fd, command, va_arg(arguments, int));
+    default:
+        return real(fd, command, va_arg(arguments, void*));
+    }
+}
+
+int fcntl_on_card(const char* name, int fd, int command, va_list arguments) {
+    static const FcntlFunction real_fcntl = next<FcntlFunction>("fcntl");
+    static const FcntlFunction real_fcntl64 = next<FcntlFunction>("fcntl64");
+    const FcntlFunction real = std::strcmp(name, "fcntl") == 0 ? real_fcntl : real_fcntl64;
+    if (command == F_SETFL) {
+        va_list copy;
+        va_copy(copy, arguments);
+        const int flags = va_arg(copy, int);
+        va_end(copy);
+        if ((flags & O_DIRECT) && on_the_card(fd) && card.no_direct) {
+            errno = EINVAL;
+            return -1;
+        }
+    }
+    return forward_fcntl(real, fd, command, arguments);
+}
 
 }  // namespace
 
@@ -237,6 +295,22 @@ ssize_t writev(int fd, const iovec* pieces, int count) {
     const ssize_t written = real(fd, pieces, count);
     wrote(fd, at, written);
     return written;
+}
+
+int fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    const int result = fcntl_on_card("fcntl", fd, command, arguments);
+    va_end(arguments);
+    return result;
+}
+
+int fcntl64(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    const int result = fcntl_on_card("fcntl64", fd, command, arguments);
+    va_end(arguments);
+    return result;
 }
 
 int sync_file_range(int fd, off64_t offset, off64_t bytes, unsigned int flags) {

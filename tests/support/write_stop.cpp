@@ -14,6 +14,7 @@ std::vector<std::string> WriteStop::environment() const {
         "CARDPREP_WRITE_STOP_CARD=" + canonical_path(card),
         "CARDPREP_WRITE_STOP_AT=" + std::to_string(at),
         std::string("CARDPREP_WRITE_STOP_SIGNAL=") + (kill ? "KILL" : "STOP"),
+        std::string("CARDPREP_WRITE_STOP_LOCK=") + (at_lock ? "1" : "0"),
     });
     if (!count_file.empty())
         strings.push_back("CARDPREP_WRITE_STOP_COUNT=" + count_file);
