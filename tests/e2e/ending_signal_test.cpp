@@ -242,8 +242,9 @@ TEST(EndingSignalWhileOutputIsBlocked, TheWaitEndsAndTheRunEndsByTheSignal) {
 }
 
 // A file size limit (ulimit -f) on a directory drive: the write that would
-// pass it fails, and the run ends through that failure instead of being
-// killed by SIGXFSZ. DATA.FIL holds the whole blocks that went in.
+// pass it fails, and the run ends through that failure (75, a write that
+// the file system refused on a card with room) instead of being killed by
+// SIGXFSZ. DATA.FIL holds the whole blocks that went in.
 TEST(FileSizeLimit, TheWriteThatPassesItFailsAndTheRunEndsThroughThatFailure) {
     if (!support::have_tool("prlimit"))
         GTEST_SKIP() << "prlimit (util-linux) is needed";
@@ -258,7 +259,8 @@ TEST(FileSizeLimit, TheWriteThatPassesItFailsAndTheRunEndsThroughThatFailure) {
     run.arguments = {"--fsize=" + std::to_string(limit), built_program("sramprep"), "E:"};
     run.environment = {"DOSDRIVE_E=" + card};
     const ProgramResult result = run_program("prlimit", run);
-    EXPECT_LT(result.exit_status, 128) << "a signal ended the run: " << result.exit_status;
+    constexpr int path_file_access_error = 75;
+    EXPECT_EQ(result.exit_status, path_file_access_error) << result.errors;
     const std::string data = support::read_text(card + "/DATA.FIL");
     EXPECT_GT(data.size(), 0u);
     EXPECT_LE(data.size(), static_cast<size_t>(limit));
