@@ -13,8 +13,8 @@
 // the medium (BufferedFileStream), and so is a pipe, which DOS makes of a
 // temporary file; a terminal or another device gets every write at once.
 // A pipe or FIFO is written through a description of the program's own
-// that never blocks, and its waits for room end when an ending signal
-// comes: a full pipe that nobody reads holds up neither the signal's
+// that never blocks (where the system lets it open one), and its waits for
+// room end when an ending signal comes: a full pipe that nobody reads holds up neither the signal's
 // handler nor the end of the run (the text that does not fit is lost).
 
 #include <memory>
