@@ -1,12 +1,15 @@
-// The ending signals' one handler: it records the first SIGTERM or SIGHUP,
+// The ending signals' one handler: it records the first ending signal,
 // runs every action registered at that moment and nothing else, leaves an
-// ignored signal ignored, and after the run the process ends by the
-// signal it recorded. Each case runs in a child, whose dispositions the
-// test may change.
+// ignored signal ignored, gives a fault of the program's own back to the
+// disposition of before, and after the run the process ends by the signal
+// it recorded. Each case runs in a child, whose dispositions the test may
+// change.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +84,25 @@ TEST(EndingSignals, AnIgnoredSignalStaysIgnoredAndEndsNothing) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A fault of the program's own is no request to end the run: it goes to
+// the disposition of before (the default here, whatever a sanitizer set),
+// so the process ends by it where it stands instead of going on, or
+// faulting again and again.
+TEST(EndingSignals, AFaultOfTheProgramsOwnEndsItAtOnce) {
+    const int status = wait_status_of_child([] {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(SIGSEGV, SIG_DFL);
+        void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EndingSignals ending;
+        EndingAction first(first_step);
+        const int read = *static_cast<volatile int*>(page);
+        return first_ran == 0 && ending_signal() == 0 ? 91 + read * 0 : 92;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wait.h"
 
 namespace pc::host {
 namespace {
@@ -226,6 +227,47 @@ TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// A pipe that nobody reads, and full: an ending signal finds text waiting
+// for it. Neither the signal's handler (which writes out what waits) nor
+// the run's flush and its later writes wait for room once the signal has
+// come; the bytes that the pipe cannot take are lost. The pipe's own
+// description stays blocking for the other processes that share it.
+TEST(StandardOutput, AFullPipeThatNobodyReadsHoldsUpNoEndingSignal) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    OwnedFd reader(ends[0]);
+    OwnedFd writer(ends[1]);
+    ::fcntl(writer.get(), F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'f');
+    while (::write(writer.get(), filler.data(), filler.size()) > 0) {
+    }
+    ::fcntl(writer.get(), F_SETFL, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EndingSignals ending;
+        {
+            StandardOutput output(writer.get());
+            (void)output.stream().write(bytes_of("Writing sector 1  2 "));
+            ::raise(SIGTERM);
+            (void)output.stream().write(bytes_of(" 3 "));
+            output.flush();
+            if (::fcntl(writer.get(), F_GETFL) & O_NONBLOCK)
+                ::_exit(91);
+        }
+        ending.end_by_received_signal();
+        ::_exit(92);
+    }
+    int status = 0;
+    const bool ended = support::wait_until([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the run waits for a pipe that nobody reads";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
