@@ -31,6 +31,12 @@ std::string damaged_volume_notice(const CardPlace& card) {
            tool_for(card, "fsck.fat -a");
 }
 
+std::string unwritten_metadata_notice(const CardPlace& card) {
+    return card.path + ": the card failed to take the FAT and directory sectors of this run, even when they were "
+                       "written once more, so its FAT file system is inconsistent: repair it with " +
+           tool_for(card, "fsck.fat -a");
+}
+
 std::string volume_label_notice(const CardPlace& card, const std::string& label) {
     std::string remove;
     if (card.block_device && card.volume_offset() == 0)
