@@ -72,7 +72,7 @@ CardRun run_on_card(Program program, const std::vector<uint8_t>& image, const Fa
         run.screen.push_back(pc.screen().row_text(row));
     run.cursor = pc.screen().cursor();
     run.trace = pc.plan.trace;
-    run.image = medium->bytes();
+    run.image = std::move(medium->bytes());  // the drive holds nothing more: the run's end flushed it
     run.reads = medium_faults->reads;
     run.open_handles = pc.dos().open_file_handles();
     run.put_back = pc.vectors_restored() && pc.break_state_after();

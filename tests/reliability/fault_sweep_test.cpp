@@ -209,16 +209,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(all_params()), 
 struct MediaErrorParam {
     Program program;
     pc::fat::FatType type;
+    bool with_data_file;
     bool at_reads;
 };
 
 void PrintTo(const MediaErrorParam& param, std::ostream* out) {
-    *out << program_name(param.program) << " " << fat_name(param.type) << (param.at_reads ? " reads" : " writes");
+    *out << program_name(param.program) << " " << fat_name(param.type) << (param.with_data_file ? " DATA.FIL" : "")
+         << (param.at_reads ? " reads" : " writes");
 }
 
 std::string name_of(const MediaErrorParam& param) {
     return std::string(param.program == Program::Sramprep ? "Sramprep" : "Hardprep") + fat_name(param.type) +
-           (param.at_reads ? "Reads" : "Writes");
+           (param.with_data_file ? "DataFile" : "") + (param.at_reads ? "Reads" : "Writes");
 }
 
 class OneMediaError : public ::testing::TestWithParam<MediaErrorParam> {
@@ -234,49 +236,47 @@ protected:
 
 TEST_P(OneMediaError, LeavesTheCardCleanOrWithLostClustersAtWorst) {
     const MediaErrorParam& param = GetParam();
-    size_t runs = 0;
+    const SweepCard card = small_fill_cards(param.type)[param.with_data_file ? 1 : 0];
+    FsckBatch fsck(card);
+    Faults none;
+    none.writes_gathered = true;
+    const CardRun clean = run_on_card(param.program, card.image, none);
+    ASSERT_EQ(clean.status, 0) << card.name;
+    pc::fat::MemoryDevice filled(clean.image);
+    const std::optional<uint32_t> full_size = support::data_file_size(filled);
+    const uint64_t positions = param.at_reads ? clean.reads : clean.write_requests.size();
+
     size_t failed = 0;
-    size_t checked_by_fsck = 0;
-    for (const SweepCard& card : small_fill_cards(param.type)) {
-        FsckBatch fsck(card);
-        Faults none;
-        none.writes_gathered = true;
-        const CardRun clean = run_on_card(param.program, card.image, none);
-        ASSERT_EQ(clean.status, 0) << card.name;
-        pc::fat::MemoryDevice filled(clean.image);
-        const std::optional<uint32_t> full_size = support::data_file_size(filled);
-        const uint64_t positions = param.at_reads ? clean.reads : clean.write_requests.size();
-        for (uint64_t n = 1; n <= positions; ++n) {
-            Faults faults = none;
-            if (param.at_reads) {
-                faults.medium.fail_read_number = n;
-            } else {
-                faults.medium.fail_write_number = n;
-                faults.medium.fail_with = SectorStatus::Error;
-            }
-            const CardRun run = run_on_card(param.program, card.image, faults);
-            ++runs;
-            const std::string context = std::string(program_name(param.program)) + ", " + card.name + ", EIO at " +
-                                        (param.at_reads ? "read " : "sector write ") + std::to_string(n) + " of " +
-                                        std::to_string(positions) + ", exit status " +
-                                        std::to_string(run.status.value_or(0));
-            if (!expect_sound_card(run, full_size, card, context, fsck) && ++failed >= 5)
-                FAIL() << "giving up after " << failed << " failing runs";
+    for (uint64_t n = 1; n <= positions; ++n) {
+        Faults faults = none;
+        if (param.at_reads) {
+            faults.medium.fail_read_number = n;
+        } else {
+            faults.medium.fail_write_number = n;
+            faults.medium.fail_with = SectorStatus::Error;
         }
-        checked_by_fsck += fsck.check();
+        const CardRun run = run_on_card(param.program, card.image, faults);
+        const std::string context = std::string(program_name(param.program)) + ", " + card.name + ", EIO at " +
+                                    (param.at_reads ? "read " : "sector write ") + std::to_string(n) + " of " +
+                                    std::to_string(positions) + ", exit status " +
+                                    std::to_string(run.status.value_or(0));
+        if (!expect_sound_card(run, full_size, card, context, fsck) && ++failed >= 5)
+            FAIL() << "giving up after " << failed << " failing runs";
     }
-    std::printf("[ sweep    ] %s %s, an EIO at each %s: %zu runs, %zu failed, %zu distinct cards through fsck.fat\n",
-                program_name(param.program), fat_name(param.type), param.at_reads ? "read" : "sector write", runs,
-                failed, checked_by_fsck);
-    RecordProperty("runs", static_cast<int>(runs));
+    const size_t checked_by_fsck = fsck.check();
+    std::printf("[ sweep    ] %s, %s, an EIO at each %s: %zu runs, %zu failed, %zu distinct cards through fsck.fat\n",
+                program_name(param.program), card.name.c_str(), param.at_reads ? "read" : "sector write",
+                static_cast<size_t>(positions), failed, checked_by_fsck);
+    RecordProperty("runs", static_cast<int>(positions));
 }
 
 std::vector<MediaErrorParam> media_error_params() {
     std::vector<MediaErrorParam> params;
     for (const Program program : {Program::Sramprep, Program::Hardprep})
         for (const pc::fat::FatType type : {pc::fat::FatType::Fat12, pc::fat::FatType::Fat16, pc::fat::FatType::Fat32})
-            for (const bool at_reads : {false, true})
-                params.push_back({program, type, at_reads});
+            for (const bool with_data_file : {false, true})
+                for (const bool at_reads : {false, true})
+                    params.push_back({program, type, with_data_file, at_reads});
     return params;
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -70,11 +72,11 @@ void write_sparse(const std::string& path, const std::vector<uint8_t>& image) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << path;
     constexpr size_t block = 4096;
+    static const std::array<uint8_t, block> zeros{};
     bool written = ::ftruncate(fd, static_cast<off_t>(image.size())) == 0;
     for (size_t at = 0; written && at < image.size(); at += block) {
         const size_t size = std::min(block, image.size() - at);
-        const auto first = image.begin() + static_cast<std::ptrdiff_t>(at);
-        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(size), [](uint8_t byte) { return byte == 0; }))
+        if (std::memcmp(image.data() + at, zeros.data(), size) == 0)
             continue;
         written = ::pwrite(fd, image.data() + at, size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
     }
