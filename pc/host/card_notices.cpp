@@ -32,8 +32,8 @@ std::string damaged_volume_notice(const CardPlace& card) {
 }
 
 std::string unwritten_metadata_notice(const CardPlace& card) {
-    return card.path + ": the card failed to take the FAT and directory sectors of this run, even when they were "
-                       "written once more, so its FAT file system is inconsistent: repair it with " +
+    return card.path + ": the card refused FAT or directory sectors of this run twice, so its FAT file system "
+                       "may be inconsistent: repair it with " +
            tool_for(card, "fsck.fat -a");
 }
 
