@@ -13,7 +13,10 @@ set(CARDPREP_WINE_ENVIRONMENT --unset=DISPLAY --unset=WAYLAND_DISPLAY
   WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 
 if(CARDPREP_WINE AND CARDPREP_WINEBOOT)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${CARDPREP_WINE_ENVIRONMENT} ${CARDPREP_WINE})
+  # A start that Wine fails before the program writes anything is made
+  # once more (wine-start); a program that ran is never run again.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${CARDPREP_WINE_ENVIRONMENT}
+    sh ${CMAKE_SOURCE_DIR}/cmake/wine-start ${CARDPREP_WINE})
   set(prefix_script ${CMAKE_CURRENT_BINARY_DIR}/wine_prefix.cmake)
   file(CONFIGURE OUTPUT ${prefix_script} @ONLY CONTENT [=[
 if(NOT EXISTS "@CMAKE_BINARY_DIR@/wine-prefix/system.reg")

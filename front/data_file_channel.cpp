@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "front/extended_error.h"
-#include "pc/lasting_bytes.h"
 
 namespace front {
 
@@ -146,7 +145,6 @@ void DataFileChannel::append(LastingText text) {
         return append(text.text());
     lent_ = reinterpret_cast<const uint8_t*>(text.text().data());
     count_ = buffer_size;
-    pc::lasting::note(std::span(lent_, buffer_size));
 }
 
 void DataFileChannel::close_all_files() {

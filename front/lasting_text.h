@@ -1,8 +1,8 @@
 #pragma once
 // Text that stays in place, unchanged, for the whole run: a constant of the
 // program. The data file channel hands a whole buffer of it to DOS from
-// where it lies, instead of copying it into the buffer first, and notes it
-// as lasting (pc/lasting_bytes.h) for the devices below.
+// where it lies, instead of copying it into the buffer first (a fill's CPU
+// is 1.05x with the copy).
 
 #include <array>
 #include <cstddef>

@@ -131,33 +131,12 @@ std::string_view whole_number_item(char sign, float magnitude, NumberItemRoom& r
     char* end = std::to_chars(start + 1, start + room.text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
     *end++ = ' ';
     room.size = static_cast<size_t>(end - start);
-    room.whole = sign == ' ' ? magnitude : -1;
     return {start, room.size};
-}
-
-// One up from the whole number in the room: the last digit counts on, nines
-// carry, and a carry out of the first digit makes the item one digit longer.
-std::string_view count_up(NumberItemRoom& room) {
-    char* const first = room.text.data() + 1;
-    char* digit = room.text.data() + room.size - 2;
-    while (digit >= first && *digit == '9')
-        *digit-- = '0';
-    if (digit >= first) {
-        ++*digit;
-    } else {
-        *first = '1';
-        room.text[room.size - 1] = '0';
-        room.text[room.size++] = ' ';
-    }
-    room.whole += 1;
-    return {room.text.data(), room.size};
 }
 
 }  // namespace
 
 std::string_view number_item(float value, NumberItemRoom& room) {
-    if (room.whole >= 0 && value == room.whole + 1 && value < whole_limit)
-        return count_up(room);
     const char sign = value < 0 ? '-' : ' ';
     const float magnitude = std::fabs(value);
     if (magnitude < whole_limit && magnitude == std::floor(magnitude))
@@ -168,7 +147,6 @@ std::string_view number_item(float value, NumberItemRoom& room) {
     char* end = std::copy(text.begin(), text.end(), room.text.data() + 1);
     *end++ = ' ';
     room.size = static_cast<size_t>(end - room.text.data());
-    room.whole = -1;
     return {room.text.data(), room.size};
 }
 

@@ -14,13 +14,10 @@ namespace front {
 // as " NAN "; the programs never produce them. The text is made in `room`
 // and lives as long as it does, until the room's next item: the console
 // shows one per block of a fill, and a string of its own each time would
-// cost that loop a fifth of its work. The room remembers the whole number it
-// holds, so that the next one up (the fill counts 1, 2, 3, ...) is made by
-// counting on its last digits.
+// cost that loop a fifth of its work.
 struct NumberItemRoom {
     std::array<char, 24> text{};
     size_t size = 0;
-    float whole = -1;  // 0 to 9,999,999 when the text is that number's item
 };
 std::string_view number_item(float value, NumberItemRoom& room);
 

@@ -127,9 +127,8 @@ private:
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
     IoResult<uint32_t> write_to(HandleEntry* entry, std::span<const uint8_t> data) const;
-    [[gnu::noinline]] DosResult<uint16_t> write_as_request(uint16_t handle, HandleEntry* entry,
-                                                           std::span<const uint8_t> data,
-                                                           std::optional<IoError> failed);
+    DosResult<uint16_t> write_as_request(uint16_t handle, HandleEntry* entry, std::span<const uint8_t> data,
+                                         std::optional<IoError> failed);
     // A write's bytes move the file pointer on; the count is the answer.
     static uint16_t advance(HandleEntry* entry, uint32_t written) {
         if (entry->file) {

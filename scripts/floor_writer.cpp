@@ -1,11 +1,12 @@
 // The floor of a fill: BYTES of spaces written from memory into FILE from
-// OFFSET on, in 512 KiB pwrites (the runs our image device sends), then
-// synced. No program that writes the same bytes through a file system on
-// the image can go faster; scripts/bench measures the fill against it.
+// OFFSET on, in 1 MiB pwrites, then fdatasync. No program that writes the
+// same bytes through a file system on the card can go faster; scripts/bench
+// measures the fill against it.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     }
     const off_t offset = std::strtoll(argv[2], nullptr, 10);
     const off_t bytes = std::strtoll(argv[3], nullptr, 10);
-    const std::vector<char> spaces(512 * 1024, ' ');
+    const std::vector<char> spaces(1024 * 1024, ' ');
     for (off_t done = 0; done < bytes;) {
         const size_t size = static_cast<size_t>(std::min<off_t>(bytes - done, static_cast<off_t>(spaces.size())));
         const ssize_t n = pwrite(fd, spaces.data(), size, offset + done);
@@ -32,5 +33,5 @@ int main(int argc, char** argv) {
         }
         done += n;
     }
-    return fsync(fd) == 0 && close(fd) == 0 ? 0 : 1;
+    return fdatasync(fd) == 0 && close(fd) == 0 ? 0 : 1;
 }

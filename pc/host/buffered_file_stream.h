@@ -2,7 +2,7 @@
 // Standard output redirected to a regular file, kept as DOS keeps a disk
 // file: the bytes written gather in a small buffer and go to the file when
 // it is full, when the first byte waiting has waited 50 ms (looked at on
-// each write, on a clock that one load reads: ticking_clock.h), at flush()
+// each write, on a coarse clock that costs a few nanoseconds), at flush()
 // (the host calls it before a key is read and at the end of the run), at
 // destruction, and at once when the host tells the run to end (SIGTERM,
 // SIGHUP), from an ending action (ending_actions.h). A run killed outright
@@ -15,12 +15,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 
 #include "pc/host/ending_actions.h"
-#include "pc/host/ticking_clock.h"
 #include "pc/std_stream.h"
 
 namespace pc::host {
@@ -30,9 +28,12 @@ public:
     static constexpr size_t buffer_bytes = 64 * 1024;
     static constexpr std::chrono::milliseconds longest_wait{50};
 
+    // The face's coarse monotonic clock.
+    using Clock = std::chrono::steady_clock::time_point (*)();
+
     // One at a time: the ending action writes out what waits. `file` takes
     // the bytes when they go out; its writes must be async-signal-safe.
-    BufferedFileStream(std::unique_ptr<StdStream> file, const ClockReading& clock);
+    BufferedFileStream(std::unique_ptr<StdStream> file, Clock clock);
     ~BufferedFileStream() override;
     BufferedFileStream(const BufferedFileStream&) = delete;
     BufferedFileStream& operator=(const BufferedFileStream&) = delete;
@@ -42,10 +43,8 @@ public:
     void flush();
 
 private:
-    [[gnu::noinline]] IoResult<uint32_t> write_and_look(std::span<const uint8_t> data);
-
     std::unique_ptr<StdStream> file_;
-    const ClockReading& clock_;
+    Clock clock_;
     std::array<uint8_t, buffer_bytes> buffer_{};
     // Bytes of buffer_ that wait, of which the first rescued_ went out from
     // the ending action. The action reads waiting_ and moves rescued_ on;
@@ -54,10 +53,8 @@ private:
     volatile sig_atomic_t waiting_ = 0;
     volatile sig_atomic_t rescued_ = 0;
     volatile sig_atomic_t flushing_ = 0;
-    // When the first byte waiting is due to go out; the clock's least value
-    // while none waits, so that the next write starts the wait.
-    static constexpr auto none_due = std::numeric_limits<std::chrono::steady_clock::rep>::min();
-    std::chrono::steady_clock::rep due_ = none_due;
+    // When the first byte waiting is due to go out, while one waits.
+    std::chrono::steady_clock::time_point due_{};
     std::optional<EndingAction> rescue_;
 };
 

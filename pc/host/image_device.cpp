@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/host/write_behind_device.h"
+#include "pc/host/gathering_device.h"
 
 namespace pc::host {
 
@@ -53,9 +53,7 @@ private:
 std::unique_ptr<SectorDevice> image_device(std::unique_ptr<HostFile> file, uint64_t offset, uint64_t bytes_wanted) {
     const uint64_t size = file->size();
     const uint64_t bytes = std::min(size > offset ? size - offset : 0, bytes_wanted);
-    return std::make_unique<WriteBehindDevice>(std::make_unique<ImageDevice>(std::move(file), offset, bytes),
-                                               WriteBehindDevice::default_run_bytes,
-                                               WriteBehindDevice::Sending::InBackground);
+    return std::make_unique<GatheringDevice>(std::make_unique<ImageDevice>(std::move(file), offset, bytes));
 }
 
 }  // namespace pc::host

@@ -7,11 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
+#include "pc/host/aligned_buffer.h"
 #include "pc/host/image_device.h"
 #include "pc/posix/file_descriptor.h"
-#include "pc/posix/signals.h"
+#include "pc/posix/writeback_bound.h"
 
 namespace pc::host {
 
@@ -37,15 +41,81 @@ SectorStatus read_status_for_errno(int error) {
     return status == SectorStatus::NotReady ? status : SectorStatus::Error;
 }
 
+// How much of what a card is written the system holds, the card not yet
+// having it: an image on the host's file system keeps it all, in the page
+// cache, until the sync at the end. A block device is the card itself: it
+// is written with direct I/O, each write reaching the card before it is
+// answered, so that the counter tracks the card; one that takes no direct
+// I/O keeps at most 8 MiB unwritten (WritebackBound).
+//
+// Direct I/O wants the card's logical sectors to be ours and the bytes at
+// an aligned address: a run of the gathering device is, and whatever is
+// not goes through a bounce buffer. Measured on a loop device, 2 GiB:
+// 0.59x the wall time of the bounded page cache, 1.09x dd oflag=direct.
+bool take_direct_io(int fd) {
+    int logical_sector = 0;
+    if (::ioctl(fd, BLKSSZGET, &logical_sector) != 0 || logical_sector != static_cast<int>(sector_size))
+        return false;
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+}
+
+bool aligned(const void* bytes) { return reinterpret_cast<uintptr_t>(bytes) % AlignedBuffer::alignment == 0; }
+
+constexpr size_t bounce_bytes = 128 * 1024;
+
 // The descriptor holds the card's lock for as long as it is open.
 class CardFile final : public HostFile {
 public:
-    CardFile(OwnedFd fd, uint64_t size, bool read_only) : fd_(std::move(fd)), size_(size), read_only_(read_only) {}
+    CardFile(OwnedFd fd, uint64_t size, bool read_only, bool block_device)
+        : fd_(std::move(fd)), size_(size), read_only_(read_only) {
+        if (!block_device)
+            return;
+        if (take_direct_io(fd_.get()))
+            bounce_.emplace(bounce_bytes);
+        else
+            bound_.emplace(fd_.get());
+    }
 
     uint64_t size() const override { return size_; }
     bool read_only() const override { return read_only_; }
 
     SectorStatus read_at(uint64_t offset, std::span<uint8_t> data) override {
+        if (!direct() || aligned(data.data()))
+            return read_fully(offset, data);
+        for (size_t done = 0; done < data.size(); done += bounce_->size()) {
+            const size_t piece = std::min(bounce_->size(), data.size() - done);
+            if (const SectorStatus status = read_fully(offset + done, std::span(bounce_->data(), piece));
+                status != SectorStatus::Ok)
+                return status;
+            std::memcpy(data.data() + done, bounce_->data(), piece);
+        }
+        return SectorStatus::Ok;
+    }
+
+    SectorStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
+        if (!direct() || aligned(data.data()))
+            return write_fully(offset, data);
+        for (size_t done = 0; done < data.size(); done += bounce_->size()) {
+            const size_t piece = std::min(bounce_->size(), data.size() - done);
+            std::memcpy(bounce_->data(), data.data() + done, piece);
+            if (const SectorStatus status = write_fully(offset + done, std::span(bounce_->data(), piece));
+                status != SectorStatus::Ok)
+                return status;
+        }
+        return SectorStatus::Ok;
+    }
+
+    SectorStatus sync() override {
+        if (::fdatasync(fd_.get()) != 0)
+            return write_status_for_errno(errno);
+        return SectorStatus::Ok;
+    }
+
+private:
+    bool direct() const { return bounce_.has_value(); }
+
+    SectorStatus read_fully(uint64_t offset, std::span<uint8_t> data) {
         size_t done = 0;
         while (done < data.size()) {
             const ssize_t got =
@@ -61,30 +131,44 @@ public:
         return SectorStatus::Ok;
     }
 
-    SectorStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
+    SectorStatus write_fully(uint64_t offset, std::span<const uint8_t> data) {
+        if (bound_) {
+            if (const int error = bound_->make_room(data.size()); error != 0)
+                return write_status_for_errno(error);
+        }
         size_t done = 0;
         while (done < data.size()) {
             const ssize_t put =
                 ::pwrite(fd_.get(), data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
             if (put < 0 && errno == EINTR)
                 continue;
+            if (put < 0 && errno == EINVAL && direct() && leave_direct_io())
+                continue;
             if (put <= 0)
                 return put < 0 ? write_status_for_errno(errno) : SectorStatus::Error;
             done += static_cast<size_t>(put);
         }
+        if (bound_)
+            bound_->wrote(offset, data.size());
         return SectorStatus::Ok;
     }
 
-    SectorStatus sync() override {
-        if (::fdatasync(fd_.get()) != 0)
-            return write_status_for_errno(errno);
-        return SectorStatus::Ok;
+    // A device that refuses a direct write it should take goes on through
+    // the page cache, within the bound.
+    bool leave_direct_io() {
+        const int flags = fcntl(fd_.get(), F_GETFL);
+        if (flags < 0 || fcntl(fd_.get(), F_SETFL, flags & ~O_DIRECT) != 0)
+            return false;
+        bounce_.reset();
+        bound_.emplace(fd_.get());
+        return true;
     }
 
-private:
     OwnedFd fd_;
     uint64_t size_;
     bool read_only_;
+    std::optional<AlignedBuffer> bounce_;  // while the card is written with direct I/O
+    std::optional<WritebackBound> bound_;  // a block device written through the page cache
 };
 
 bool may_only_read(int error) { return error == EACCES || error == EROFS || error == EPERM; }
@@ -155,9 +239,7 @@ ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes
             return {nullptr, errno};
         size = static_cast<uint64_t>(opened.st_size);
     }
-    // The device's writing thread takes no signals.
-    const AllSignalsBlocked blocked;
-    return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only), offset, bytes), 0};
+    return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only, block_device), offset, bytes), 0};
 }
 
 }  // namespace pc::host

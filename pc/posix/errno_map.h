@@ -17,8 +17,9 @@ enum class ErrnoContext : uint8_t {
     Write,      // writing, cutting or syncing an open file or the drive
 };
 
-// ENOSPC, EDQUOT and EFBIG in a write are a full medium, which the write
-// path turns into a short count before asking here.
+// ENOSPC and EDQUOT in a write, and EPERM or EFBIG on a file system with no
+// free block, are a full medium, which the write path turns into a short
+// count before asking here.
 IoError io_error_from_errno(int error, ErrnoContext context);
 
 }  // namespace pc::host

@@ -11,16 +11,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "pc/fat/geometry.h"
-#include "pc/fat/partition_table.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/permission_notice.h"
 #include "pc/host/unavailable_drive.h"
+#include "pc/host/volume_extent.h"
 #include "pc/posix/card_file.h"
+#include "pc/posix/card_mounts.h"
 #include "pc/posix/directory_drive.h"
 #include "pc/posix/file_descriptor.h"
+#include "pc/posix/mounted_file_system.h"
 
 namespace pc::host {
 
@@ -122,12 +125,31 @@ MediumDrive unmounted(const std::string& path, MountState state) {
                        path + ": " + why + " (no card in the drive)");
 }
 
+MediumDrive system_file_system(const std::string& path, const Mount& mount) {
+    const std::string where = mount.mount_point == path ? "" : " at " + mount.mount_point;
+    return unavailable(IoError::device_error(DeviceError::NotReady), false,
+                       path + ": the system's own " + mount.type + " file system" + where +
+                           ", not a card: map the drive to the directory where the card is mounted (no card in "
+                           "the drive)");
+}
+
+// The run goes on: a card of another file system is still a card to fill.
+std::string not_fat_notice(const std::string& path, const Mount& mount) {
+    const bool vowel = !mount.type.empty() && std::string_view("aeiou").find(mount.type[0]) != std::string_view::npos;
+    return path + " is " + (vowel ? "an " : "a ") + mount.type +
+           " file system, not a FAT card; the logger reads FAT cards only";
+}
+
 MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return cannot_open(path, errno);
     if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
         return unmounted(path, state);
+    const std::optional<Mount> mount = mount_of(fd.get());
+    const FileSystemKind kind = mount ? file_system_kind(*mount) : FileSystemKind::FatCard;
+    if (kind == FileSystemKind::System)
+        return system_file_system(path, *mount);
     if (!lock_card(fd.get()))
         return in_use_by_another_run(path);
     struct statvfs volume;
@@ -135,18 +157,13 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
     WatchedNotices watched;
     watched.no_free_space = no_free_space_notice(path);
     MediumDrive made;
-    made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd)), std::move(watched), later);
+    made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd), later), std::move(watched), later);
+    if (kind == FileSystemKind::Other)
+        made.notices.push_back(not_fat_notice(path, *mount));
     if (read_only)
         made.notices.push_back(read_only_notice(path, card_permission(path)));
     return made;
 }
-
-struct PartitionStart {
-    uint64_t offset = 0;
-    uint64_t bytes = 0;  // the partition's length
-    int error = 0;       // errno when the MBR could not be read
-    bool found = false;  // the MBR was read and has the partition
-};
 
 // mtools reads no directory as a drive; the next description is tried.
 MediumDrive directory_for_mtools(const std::string& path) {
@@ -169,38 +186,44 @@ MediumDrive no_fat_volume_there(const MediumLocation& location) {
                        location.path + " holds no FAT volume " + where);
 }
 
-PartitionStart find_partition(const std::string& path, uint64_t table_offset, uint64_t number) {
-    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return {0, 0, errno, false};
-    std::array<uint8_t, sector_size> sector{};
-    const ssize_t n = pread(fd.get(), sector.data(), sector.size(), static_cast<off_t>(table_offset));
+// The sector that holds the location's partition table: shorter where the
+// medium ends first; errno when it cannot be read.
+struct TableSector {
+    std::array<uint8_t, sector_size> bytes{};
+    size_t length = 0;
+    int error = 0;
+};
+
+TableSector read_table_sector(const MediumLocation& location) {
+    TableSector table;
+    OwnedFd fd(::open(location.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        table.error = errno;
+        return table;
+    }
+    const ssize_t n = pread(fd.get(), table.bytes.data(), table.bytes.size(),
+                            static_cast<off_t>(partition_table_offset(location)));
     if (n < 0)
-        return {0, 0, errno, false};
-    if (static_cast<size_t>(n) < sector.size())
-        return {};
-    const std::optional<fat::PartitionExtent> partition = fat::primary_partition(sector, number);
-    if (!partition)
-        return {};
-    return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, 0, true};
+        table.error = errno;
+    else
+        table.length = static_cast<size_t>(n);
+    return table;
 }
 
 MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool block_device, const DosClock& clock,
                         const NoticeSink& later) {
-    uint64_t offset = location.offset;
-    uint64_t bytes = whole_image;
-    if (location.partition != 0) {
-        const PartitionStart start = find_partition(location.path, offset, location.partition);
-        if (start.error != 0)
-            return cannot_open(location.path, start.error);
-        if (!start.found)
-            return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
-                               location.path + " has no partition " + std::to_string(location.partition));
-        // The volume is bounded by its partition: what follows it is not ours.
-        offset = start.offset;
-        bytes = start.bytes;
-    }
-    ImageOpening opening = open_image(location.path, offset, bytes);
+    if (const std::optional<std::string> mounted = card_mount(location.path))
+        return unavailable(device_in_use(), true, location.path + *mounted);
+    const TableSector table = read_table_sector(location);
+    if (table.error != 0)
+        return cannot_open(location.path, table.error);
+    const VolumeExtent extent = volume_extent(location, std::span(table.bytes).first(table.length));
+    if (extent.finding != VolumeExtent::Finding::Bounded)
+        return unavailable(IoError::device_error(DeviceError::UnknownMedia),
+                           extent.finding == VolumeExtent::Finding::OverlappingPartitions,
+                           location.path + extent.problem);
+    const uint64_t offset = extent.offset;
+    ImageOpening opening = open_image(location.path, offset, extent.bytes);
     if (!opening.device) {
         if (opening.error == EBUSY)
             return unavailable(device_in_use(), true,

@@ -8,16 +8,20 @@
 namespace pc::host {
 
 // - a directory: a directory drive (offset and partition do not apply) when
-//   it is the root of a mounted file system other than the system's; any
-//   other directory has no card in it, "not ready";
+//   it is the root of a mounted file system other than the system's and
+//   none of the system's own (mounted_file_system.h), with a notice when it
+//   is no FAT file system; any other directory has no card in it, "not ready";
 // - a regular file or block device: a FAT drive from `offset`, or from the
-//   start of MBR partition `partition` found at `offset`; a medium that the
-//   host opens for reading only is write-protected; a path without a FAT
-//   volume answers "unknown media" at its first request (pc/host/fat_card_drive.h);
+//   start of MBR partition `partition` found at `offset`, reaching into no
+//   other partition that the card lists (pc/host/volume_extent.h); a medium
+//   that the host opens for reading only is write-protected; a path without
+//   a FAT volume, or a card whose partitions overlap, answers "unknown
+//   media" at its first request (pc/host/fat_card_drive.h);
 // - a path that is missing or cannot be opened: no card, "not ready";
 //   one that this user lacks the permission to open: write-protected;
-// - a block device that the host holds (mounted), or a card whose lock
-//   another process holds (card_file.h): a sharing violation;
+// - a block device that the host holds (mounted), a card mounted through
+//   FUSE (card_mounts.h), or a card whose lock another process holds
+//   (card_file.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
 // A location of an mtools mapping has no card unless it holds a FAT volume

@@ -126,14 +126,6 @@ bool wait_for_input_unless_ending(int fd) {
     return false;
 }
 
-AllSignalsBlocked::AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before_);
-}
-
-AllSignalsBlocked::~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
 BreakKeysIgnored::BreakKeysIgnored() {
     ignore(SIGINT, &interrupt_);
     ignore(SIGQUIT, &quit_);

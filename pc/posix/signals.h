@@ -43,21 +43,6 @@ const volatile sig_atomic_t& ending_signal_word();
 // false when an ending signal comes first or has come already.
 bool wait_for_input_unless_ending(int fd);
 
-// Every signal blocked on this thread for the object's life. A thread
-// started meanwhile inherits the mask and takes no signal: the ending
-// signals' handler then runs on the run's own thread, between its writes,
-// never beside them.
-class AllSignalsBlocked {
-public:
-    AllSignalsBlocked();
-    ~AllSignalsBlocked();
-    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
-private:
-    sigset_t before_{};
-};
-
 class BreakKeysIgnored {
 public:
     BreakKeysIgnored();

@@ -9,7 +9,7 @@
 
 #include "pc/nul_device.h"
 #include "pc/posix/file_descriptor.h"
-#include "pc/posix/signals.h"
+#include "pc/posix/host_clock.h"
 
 namespace pc::host {
 
@@ -21,12 +21,6 @@ bool closed(int fd) { return fcntl(fd, F_GETFD) < 0 && errno == EBADF; }
 bool is_file_or_pipe(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
-}
-
-// The clock's thread takes no signals (AllSignalsBlocked).
-std::unique_ptr<TickingClock> clock_taking_no_signals() {
-    const AllSignalsBlocked blocked;
-    return std::make_unique<TickingClock>();
 }
 
 }  // namespace
@@ -71,9 +65,8 @@ StandardOutput::StandardOutput(int fd) {
     if (is_null_device(fd)) {
         stream_ = std::make_unique<NulDevice>();
     } else if (is_file_or_pipe(fd)) {
-        clock_ = clock_taking_no_signals();
         auto file = std::make_unique<BufferedFileStream>(std::make_unique<FdStream>(fd, device_info_of(fd, false)),
-                                                         clock_->reading());
+                                                         coarse_now);
         file_ = file.get();
         stream_ = std::move(file);
     } else {

@@ -54,7 +54,6 @@ public:
     void flush();
 
 private:
-    std::unique_ptr<TickingClock> clock_;  // what a file's waiting bytes are timed by
     std::unique_ptr<StdStream> stream_;
     BufferedFileStream* file_ = nullptr;  // when stream_ is one
 };

@@ -16,6 +16,11 @@ bool disk_full(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_
 
 IoError write_protected_medium() { return IoError::device_error(DeviceError::WriteProtected); }
 
+// At most this much that the program wrote is held by the system and not
+// yet on the card, so that the progress line tracks the card and the sync
+// at the close is short.
+constexpr uint64_t most_unflushed = 8 * 1024 * 1024;
+
 OVERLAPPED at_offset(uint64_t offset) {
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
@@ -39,6 +44,11 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
         return unexpected(write_protected_medium());
     const uint64_t room = largest_file - offset;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), room));
+    if (unflushed_ + length > most_unflushed) {
+        if (!FlushFileBuffers(handle_.get()))
+            return unexpected(io_error_from_win32(GetLastError(), Win32Context::Write));
+        unflushed_ = 0;
+    }
     size_t done = 0;
     while (done < length) {
         OVERLAPPED position = at_offset(uint64_t{offset} + done);
@@ -57,6 +67,7 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
         }
         return unexpected(io_error_from_win32(GetLastError(), Win32Context::Write));
     }
+    unflushed_ += done;
     size_ = std::max<uint64_t>(size_, uint64_t{offset} + done);
     return static_cast<uint32_t>(done);
 }

@@ -47,6 +47,7 @@ private:
     bool write_protected_;
     bool modified_;
     std::wstring directory_;
+    uint64_t unflushed_ = 0;  // written since the last FlushFileBuffers
 };
 
 }  // namespace pc::windows

@@ -10,4 +10,9 @@ DosDateTime host_local_time() {
     return dos_date_time(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
 }
 
+std::chrono::steady_clock::time_point coarse_now() {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(GetTickCount64())));
+}
+
 }  // namespace pc::windows

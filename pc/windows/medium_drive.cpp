@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
-#include "pc/fat/partition_table.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/unavailable_drive.h"
+#include "pc/host/volume_extent.h"
 #include "pc/windows/card_file.h"
 #include "pc/windows/directory_drive.h"
 #include "pc/windows/drive_notices.h"
@@ -43,42 +44,31 @@ MediumDrive directory_drive(const std::string& path, const host::NoticeSink& lat
     return made;
 }
 
-struct PartitionStart {
-    uint64_t offset = 0;
-    uint64_t bytes = 0;  // the partition's length
-    bool found = false;  // the MBR was read and has the partition
-};
-
-PartitionStart find_partition(host::HostFile& file, uint64_t table_offset, uint64_t number) {
-    std::array<uint8_t, sector_size> sector{};
-    if (table_offset + sector.size() > file.size() || file.read_at(table_offset, sector) != SectorStatus::Ok)
-        return {};
-    const std::optional<fat::PartitionExtent> partition = fat::primary_partition(sector, number);
-    if (!partition)
-        return {};
-    return {table_offset + uint64_t{partition->first} * sector_size, uint64_t{partition->count} * sector_size, true};
+// The sector that holds the location's partition table, or less of it
+// where the file ends first.
+std::vector<uint8_t> table_sector(host::HostFile& file, const host::MediumLocation& location) {
+    const uint64_t offset = host::partition_table_offset(location);
+    std::vector<uint8_t> sector(offset < file.size() ? std::min<uint64_t>(sector_size, file.size() - offset) : 0);
+    if (file.read_at(offset, sector) != SectorStatus::Ok)
+        sector.clear();
+    return sector;
 }
 
 MediumDrive image_drive(const host::MediumLocation& location, const DosClock& clock, const host::NoticeSink& later) {
     CardFileOpening opening = open_card_file(wide(location.path));
     if (!opening.file)
         return cannot_open(location.path, opening.error);
-    uint64_t offset = location.offset;
-    uint64_t bytes = host::whole_image;
-    if (location.partition != 0) {
-        const PartitionStart start = find_partition(*opening.file, offset, location.partition);
-        if (!start.found)
-            return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
-                               location.path + " has no partition " + std::to_string(location.partition));
-        // The volume is bounded by its partition: what follows it is not ours.
-        offset = start.offset;
-        bytes = start.bytes;
-    }
+    const host::VolumeExtent extent = host::volume_extent(location, table_sector(*opening.file, location));
+    if (extent.finding != host::VolumeExtent::Finding::Bounded)
+        return unavailable(IoError::device_error(DeviceError::UnknownMedia),
+                           extent.finding == host::VolumeExtent::Finding::OverlappingPartitions,
+                           location.path + extent.problem);
+    const uint64_t offset = extent.offset;
     const bool read_only = opening.file->read_only();
     MediumDrive made;
     if (read_only)
         made.notices.push_back(read_only_notice(location.path));
-    host::FatCardDrive card = host::fat_card_drive(host::image_device(std::move(opening.file), offset, bytes),
+    host::FatCardDrive card = host::fat_card_drive(host::image_device(std::move(opening.file), offset, extent.bytes),
                                                    {location.path, offset, 0, false}, clock, later);
     made.drive = std::move(card.drive);
     made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());

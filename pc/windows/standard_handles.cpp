@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pc/nul_device.h"
+#include "pc/windows/host_clock.h"
 #include "pc/windows/owned_handle.h"
 #include "pc/windows/wide_text.h"
 
@@ -59,10 +60,8 @@ StandardOutput::StandardOutput(HANDLE handle) {
     if (is_null_device(handle)) {
         stream_ = std::make_unique<NulDevice>();
     } else if (is_file_or_pipe(handle)) {
-        // No signal reaches this face, so the clock's thread needs no mask.
-        clock_ = std::make_unique<host::TickingClock>();
         auto file = std::make_unique<host::BufferedFileStream>(
-            std::make_unique<HandleStream>(handle, device_info_of(handle, false)), clock_->reading());
+            std::make_unique<HandleStream>(handle, device_info_of(handle, false)), coarse_now);
         file_ = file.get();
         stream_ = std::move(file);
     } else {

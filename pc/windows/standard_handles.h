@@ -48,7 +48,6 @@ public:
     void flush();
 
 private:
-    std::unique_ptr<host::TickingClock> clock_;  // what a file's waiting bytes are timed by
     std::unique_ptr<StdStream> stream_;
     host::BufferedFileStream* file_ = nullptr;  // when stream_ is one
 };

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "pc/host/write_behind_device.h"
+#include "pc/host/gathering_device.h"
 #include "pc/tools/memory_device.h"
 #include "tests/programs/progress_stream.h"
 #include "tests/support/card_footprint.h"
@@ -99,7 +99,7 @@ TEST_P(EndingSignal, TheRunEndsByItAndTheCardIsAsACleanEndLeavesIt) {
     // The fill's data goes out in runs, then the FAT and the entry: the
     // middle run of data comes after the few writes before the first.
     const bool fill = std::string(ending.program) == "sramprep";
-    const long data_runs = file_size(whole, "DATA.FIL") / static_cast<long>(pc::host::WriteBehindDevice::default_run_bytes);
+    const long data_runs = file_size(whole, "DATA.FIL") / static_cast<long>(pc::host::GatheringDevice::default_run_bytes);
     const long stop_at = fill ? std::max(3L, data_runs / 2) : writes / 2;
     ASSERT_LT(stop_at, writes);
 

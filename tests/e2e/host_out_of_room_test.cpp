@@ -1,10 +1,11 @@
 // A card whose host runs out of room under it: an image on a tmpfs that
 // fills before the image does, and a loop device on such an image. The
-// host takes the fill's writes and refuses them later: a held run of
-// blocks that the image's file system cannot store, a sync that the loop
-// device fails. The run must not end with 0, and the card must not claim
-// what never reached it: "DATA.FIL" holds whole blocks of spaces only,
-// every other file is as it was, and fsck.fat finds nothing to fix.
+// host refuses a run of the fill's blocks part-way: the image's file
+// system cannot store it, the loop device cannot write it. The fill ends
+// at once, quietly, with the failure's number (never 0), its counter at
+// most one run ahead of the card, and the card does not claim what never
+// reached it: "DATA.FIL" holds whole blocks of spaces only, every other
+// file is as it was, and fsck.fat finds nothing to fix.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace e2e {
 namespace {
 
 constexpr int device_fault = 25;
+constexpr long blocks_a_run = 1024;
 
 struct Host {
     const char* name;
@@ -36,9 +38,24 @@ struct Host {
 
 void PrintTo(const Host& host, std::ostream* out) { *out << host.name; }
 
+// A fill's redirected output: the last number of its progress line, and
+// what follows the line (a failure report), if anything.
+struct Progress {
+    long counter = 0;
+    std::string report;
+};
+
+Progress progress_of(const std::string& output) {
+    const size_t line = output.find("Writing sector") + 14;
+    const size_t end = std::min(output.find_first_not_of(" 0123456789\r\n", line), output.size());
+    const size_t last_digit = output.find_last_of("0123456789", end);
+    const size_t first_digit = output.find_last_not_of("0123456789", last_digit) + 1;
+    return {std::stol(output.substr(first_digit, last_digit + 1 - first_digit)), output.substr(end)};
+}
+
 const Host hosts[] = {
     {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m"},
-    {"LoopDeviceWhoseSyncFails", true, "-F 16 -s 4", 16384, "2m"},
+    {"LoopDeviceWhoseWritesFail", true, "-F 16 -s 4", 16384, "2m"},
 };
 
 class HostOutOfRoom : public ::testing::TestWithParam<Host> {
@@ -89,6 +106,10 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     }
 
     EXPECT_EQ(run.exit_status, device_fault) << run.errors;
+    // The fill ends quietly as soon as the failed run comes back: it was
+    // the answer of the write that sent it.
+    const Progress progress = progress_of(run.output);
+    EXPECT_EQ(progress.report, "") << "more than the progress line";
     const std::vector<uint8_t> after = support::read_bytes(image);
     EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
     pc::fat::MemoryDevice card(after);
@@ -99,6 +120,8 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     EXPECT_EQ(data.size() % 512, 0u);
     EXPECT_EQ(std::count(data.begin(), data.end(), ' '), static_cast<long>(data.size()))
         << "DATA.FIL claims bytes that never reached the card";
+    const long blocks = static_cast<long>(data.size() / 512);
+    EXPECT_LE(progress.counter, blocks + blocks_a_run + 2) << "the counter ran ahead of the card";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostOutOfRoom, ::testing::ValuesIn(hosts), support::CaseName());

@@ -229,8 +229,9 @@ const Mistake mistakes[] = {
      }},
     {"a full mounted card", "sramprep", full_mount, 0, "\r\nWriting sector 1  2 ",
      [](const std::string& card) {
-         return "E: " + card + " had no free space, so DATA.FIL is empty: remove other files from the card, or "
-                "format it with mkfs.fat, and run again\n";
+         return "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only\nE: " + card +
+                " had no free space, so DATA.FIL is empty: remove other files from the card, or format it with "
+                "mkfs.fat, and run again\n";
      }},
     {"a card with a volume label", "hardprep",
      [](Stage& s) {

@@ -134,17 +134,17 @@ TEST(PartitionTable, ListsTheEntriesInTableOrderWithoutTheEmptyOnes) {
     const struct {
         uint8_t type;
         uint32_t first, count;
-    } entries[] = {{0x00, 100, 1000}, {0x83, 200, 1001}, {0x0C, 0, 1002}, {0x07, 400, 0}};
+    } entries[] = {{0x00, 100, 100}, {0x83, 200, 150}, {0x0C, 0, 1002}, {0x07, 400, 0}};
     for (size_t i = 0; i < 4; ++i) {
         mbr.partitions[i].type = entries[i].type;
         mbr.partitions[i].first_lba.set(entries[i].first);
         mbr.partitions[i].sector_count.set(entries[i].count);
     }
     mbr.signature.set(boot_signature);
-    EXPECT_EQ(listed_partitions(bytes(mbr)), (std::vector<PartitionExtent>{{200, 1001}}));
+    EXPECT_EQ(listed_partitions(bytes(mbr)), (std::vector<PartitionExtent>{{200, 150}}));
     mbr.partitions[0].type = 0x06;
     mbr.partitions[3].sector_count.set(5);
-    EXPECT_EQ(listed_partitions(bytes(mbr)), (std::vector<PartitionExtent>{{100, 1000}, {200, 1001}, {400, 5}}));
+    EXPECT_EQ(listed_partitions(bytes(mbr)), (std::vector<PartitionExtent>{{100, 100}, {200, 150}, {400, 5}}));
 }
 
 TEST(PartitionTable, ASectorWithoutTheSignatureIsNoTable) {

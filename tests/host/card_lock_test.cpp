@@ -93,7 +93,8 @@ TEST_P(CardLock, ACardThatAnotherRunHoldsIsInUse) {
 TEST_P(CardLock, TheDriveHoldsTheLockAsLongAsItLives) {
     DriveMap map = build();
     ASSERT_TRUE(map.drives[E]);
-    EXPECT_TRUE(map.notices.empty());
+    // The mounted directory is a tmpfs, which is named as no FAT card.
+    EXPECT_EQ(map.notices.size(), GetParam() == Medium::MountedDirectory ? 1u : 0u);
     EXPECT_FALSE(lock_as_another_run(card_).valid());
     {
         auto file = map.drives[E]->create({"DATA.FIL"}, 0);

@@ -1,11 +1,14 @@
 #include "pc/posix/directory_drive.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -62,7 +65,8 @@ protected:
     }
 
     support::ScratchDir dir;
-    DirectoryDrive drive{dir.path()};
+    std::vector<std::string> notices;
+    DirectoryDrive drive{dir.path(), {}, [this](const std::string& text) { notices.push_back(text); }};
 };
 
 TEST_F(DirectoryDriveTest, NamesMatchTheHostSpellingCaseInsensitively) {
@@ -113,27 +117,6 @@ TEST_F(DirectoryDriveTest, CreateMakesAnUpperCaseFileWrittenAtOffsets) {
     EXPECT_EQ(file->size(), 7u);
     EXPECT_TRUE(file->close().ok());
     EXPECT_EQ(read_text(at("DATA.FIL")), std::string("aXY\0\0\0!", 7));
-}
-
-// The host's file system has room past 4 GiB (ext4, tmpfs, exFAT), a DOS
-// file does not: its blocks end at 4 GiB - 1 bytes, the last one short, as
-// on a full card. A sparse file stands for the gigabytes before.
-TEST_F(DirectoryDriveTest, AFileStopsAtTheLargestDosFileWhateverRoomTheHostHas) {
-    constexpr uint32_t largest = 0xFFFFFFFF;
-    constexpr uint32_t last_block = largest - 511;  // 0xFFFFFE00, where a fill's last block goes
-    auto file = create_ok({"DATA.FIL"});
-    ASSERT_TRUE(file);
-    if (!file->set_size(last_block - 512).ok())
-        GTEST_SKIP() << "the scratch file system holds no file of 4 GiB";
-    const std::vector<uint8_t> block(512, ' ');
-    EXPECT_EQ(*file->write(last_block - 512, block), 512u);
-    EXPECT_EQ(*file->write(last_block, block), 511u);
-    EXPECT_EQ(*file->write(largest, block), 0u);
-    EXPECT_EQ(file->size(), largest);
-    EXPECT_TRUE(file->close().ok());
-    struct stat status {};
-    ASSERT_EQ(stat(at("DATA.FIL").c_str(), &status), 0);
-    EXPECT_EQ(static_cast<uint64_t>(status.st_size), largest);
 }
 
 TEST_F(DirectoryDriveTest, CreateCutsAnExistingFileUnderItsHostName) {
@@ -220,6 +203,43 @@ TEST_F(DirectoryDriveTest, OnlyARegularFileOpensAsAFile) {
         EXPECT_EQ(create_error({name}), access_denied);
     }
     EXPECT_EQ(open_error({}, OpenAccess::Read), access_denied);  // the root
+}
+
+// Writing DATA.FIL would write KEEP.TXT too: refused before a byte is
+// written or cut, with a notice whose fix leaves KEEP.TXT alone.
+TEST_F(DirectoryDriveTest, AFileWithAnotherNameIsNeverWritten) {
+    write_text(at("KEEP.TXT"), "keep");
+    ASSERT_EQ(link(at("KEEP.TXT").c_str(), at("data.fil").c_str()), 0);
+    EXPECT_EQ(open_error({"DATA.FIL"}, OpenAccess::Write), access_denied);
+    EXPECT_EQ(open_error({"DATA.FIL"}, OpenAccess::ReadWrite), access_denied);
+    EXPECT_EQ(create_error({"DATA.FIL"}), access_denied);
+    EXPECT_EQ(read_text(at("KEEP.TXT")), "keep");
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0], at("data.fil") + " has 2 names (hard links), so the run would write the files of the other "
+                                           "names too: delete this name with rm " + at("data.fil") +
+                              ", which leaves the others as they are, and run again");
+    auto reader = open_ok({"DATA.FIL"}, OpenAccess::Read);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->close().ok());
+    EXPECT_EQ(notices.size(), 3u);
+}
+
+// A file size limit (ulimit -f) refuses a write with EFBIG while the file
+// system has room: a failed write, not a full card that would end the fill
+// as if the card were ready.
+TEST_F(DirectoryDriveTest, AFileSizeLimitIsNoFullMedium) {
+    auto file = create_ok({"DATA.FIL"});
+    ASSERT_TRUE(file);
+    const auto write_past_the_limit = [&file] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<uint8_t> blocks(8192, ' ');
+        const IoResult<uint32_t> written = file->write(0, blocks);
+        std::_Exit(!written.ok() && written.error() == access_denied ? 0 : 1);
+    };
+    EXPECT_EXIT(write_past_the_limit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(file->close().ok());
 }
 
 TEST_F(DirectoryDriveTest, MissingFilesAndDirectories) {

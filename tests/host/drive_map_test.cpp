@@ -74,7 +74,8 @@ TEST_F(DriveMapTest, DirectoryMapsToADirectoryDriveAndOtherLettersToNothing) {
     ASSERT_TRUE(map.drives[E]);
     EXPECT_TRUE(make_data_file(*map.drives[E]).ok());
     EXPECT_TRUE(exists(card + "/DATA.FIL"));
-    EXPECT_TRUE(map.notices.empty());
+    ASSERT_EQ(map.notices.size(), 1u);
+    EXPECT_EQ(map.notices[0].text, "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only");
 }
 
 TEST_F(DriveMapTest, MissingPathIsADriveWithoutACard) {
@@ -152,8 +153,8 @@ TEST_F(DriveMapTest, ADirectoryOnAReadOnlyMountIsWriteProtected) {
     DriveMap map = build({"DOSDRIVE_E=" + card});
     ASSERT_TRUE(map.drives[E]);
     EXPECT_EQ(map.drives[E]->create({"DATA.FIL"}, 0).error(), IoError::device_error(DeviceError::WriteProtected));
-    ASSERT_EQ(map.notices.size(), 1u);
-    EXPECT_EQ(map.notices[0].text, "E: " + card + " is read-only: the card is write-protected");
+    ASSERT_EQ(map.notices.size(), 2u);
+    EXPECT_EQ(map.notices[1].text, "E: " + card + " is read-only: the card is write-protected");
 }
 
 TEST_F(DriveMapTest, APipeIsUnknownMedia) {

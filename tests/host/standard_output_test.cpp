@@ -1,7 +1,6 @@
 // Standard output when it is not the console: /dev/null is DOS's NUL, and
 // a regular file or a pipe gathers its bytes as a DOS disk file does.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,60 +84,13 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
     EXPECT_EQ(std::string(got, 3), " 3 ");
 }
 
-std::vector<std::string> thread_ids() {
-    std::vector<std::string> ids;
-    DIR* tasks = ::opendir("/proc/self/task");
-    while (dirent* entry = tasks ? ::readdir(tasks) : nullptr) {
-        if (entry->d_name[0] != '.')
-            ids.emplace_back(entry->d_name);
-    }
-    if (tasks)
-        ::closedir(tasks);
-    return ids;
-}
-
-uint64_t blocked_signals(const std::string& thread) {
-    std::ifstream status("/proc/self/task/" + thread + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigBlk:", 0) == 0)
-            return std::stoull(line.substr(7), nullptr, 16);
-    }
-    return 0;
-}
-
-constexpr uint64_t bit_of(int signal) { return uint64_t{1} << (signal - 1); }
-
-// The clock that the bytes of a pipe or file are timed by runs on a thread
-// of its own, which must never be the one an ending signal lands on: the
-// handler would write the waiting text out while the run's own flow still
-// fills the buffer.
-TEST(StandardOutput, APipesClockThreadTakesNoSignals) {
-    const std::string caller = std::to_string(::gettid());
-    const uint64_t callers_mask = blocked_signals(caller);
-    const std::vector<std::string> before = thread_ids();
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    OwnedFd reader(ends[0]);
-    OwnedFd writer(ends[1]);
-    StandardOutput output(writer.get());
-    int ticking_threads = 0;
-    for (const std::string& thread : thread_ids()) {
-        if (std::find(before.begin(), before.end(), thread) != before.end())
-            continue;
-        ++ticking_threads;
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE})
-            EXPECT_NE(blocked_signals(thread) & bit_of(signal), 0u) << "takes signal " << signal;
-    }
-    EXPECT_EQ(ticking_threads, 1);
-    EXPECT_EQ(blocked_signals(caller), callers_mask) << "the caller's own mask changed";
-}
-
 // A clock that moves only when the test moves it.
+std::chrono::steady_clock::time_point fake_now{};
+std::chrono::steady_clock::time_point fake_clock() { return fake_now; }
 struct FakeClock {
-    ClockReading reading{0};
-    void advance(milliseconds by) {
-        reading += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
-    }
+    FakeClock() { fake_now = {}; }
+    void advance(milliseconds by) { fake_now += by; }
+    static constexpr BufferedFileStream::Clock reading = fake_clock;
 };
 
 TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
@@ -148,7 +98,7 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), clock.reading);
+    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
@@ -168,7 +118,7 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     const std::string path = dir / "out.txt";
     OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), clock.reading);
+    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -195,7 +145,7 @@ TEST(BufferedFileStream, SmallItemsGoOutWhenTheyFillTheBuffer) {
         const std::string path = dir / "out.txt";
         OwnedFd file(open_for_writing(path));
         FakeClock clock;
-        BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), clock.reading);
+        BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
         std::string sent;
         for (size_t i = 0; i < c.items; ++i) {
             const std::string item(c.item_bytes, static_cast<char>('a' + i % 26));
@@ -219,8 +169,7 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     if (child == 0) {
         EndingSignals ending;
         const int fd = open_for_writing(path);
-        const ClockReading stopped{0};
-        BufferedFileStream stream(std::make_unique<FdStream>(fd, device_info::disk_file(2)), stopped);
+        BufferedFileStream stream(std::make_unique<FdStream>(fd, device_info::disk_file(2)), fake_clock);
         (void)stream.write(bytes_of("Writing sector 1  2 "));
         ::raise(SIGTERM);
         if (support::read_text(path) != "Writing sector 1  2 ")
@@ -265,8 +214,7 @@ TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
         EndingSignals ending;
         auto below = std::make_unique<SignalledStream>();
         const SignalledStream& file = *below;
-        const ClockReading stopped{0};
-        BufferedFileStream stream(std::move(below), stopped);
+        BufferedFileStream stream(std::move(below), fake_clock);
         (void)stream.write(bytes_of("Writing sector 1 "));
         stream.flush();
         (void)stream.write(bytes_of(" 2 "));

@@ -1,39 +1,21 @@
 #include "tests/support/host_file.h"
 #include "tests/support/write_stop.h"
 
-#include <climits>
-#include <cstdlib>
 #include <sstream>
 
+#include "tests/support/preload.h"
 #include "tests/support/wait.h"
 
 namespace support {
 
-namespace {
-
-std::string canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-// A sanitizer runtime wants to come first among the libraries; the write
-// stop comes before it, which is harmless.
-std::string sanitizer_options() {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return "ASAN_OPTIONS=" + std::string(options ? options : "") + (options && *options ? ":" : "") +
-           "verify_asan_link_order=0";
-}
-
-}  // namespace
-
 std::vector<std::string> WriteStop::environment() const {
-    std::vector<std::string> strings = {
-        "LD_PRELOAD=" CARDPREP_WRITE_STOP_LIBRARY,
-        sanitizer_options(),
-        "CARDPREP_WRITE_STOP_CARD=" + canonical(card),
+    std::vector<std::string> strings = preload_environment(CARDPREP_WRITE_STOP_LIBRARY);
+    strings.insert(strings.end(), {
+        "CARDPREP_WRITE_STOP_CARD=" + canonical_path(card),
         "CARDPREP_WRITE_STOP_AT=" + std::to_string(at),
         std::string("CARDPREP_WRITE_STOP_SIGNAL=") + (kill ? "KILL" : "STOP"),
-    };
+        std::string("CARDPREP_WRITE_STOP_LOCK=") + (at_lock ? "1" : "0"),
+    });
     if (!count_file.empty())
         strings.push_back("CARDPREP_WRITE_STOP_COUNT=" + count_file);
     return strings;

@@ -2,10 +2,13 @@
 // can act at an exact moment inside a run instead of guessing one: it
 // counts the program's writes to one card (an image, a device, or any file
 // under a directory drive) and, before the k-th of them, stops the program
-// with SIGSTOP or kills it with SIGKILL, as a power cut would.
+// with SIGSTOP or kills it with SIGKILL, as a power cut would. Or it stops
+// the program once, right after it has taken the card's lock (flock), when
+// its start-up checks of the card are over and no request has reached it.
 //
 //   CARDPREP_WRITE_STOP_CARD   the card's path, as /proc/self/fd shows it
 //   CARDPREP_WRITE_STOP_AT     k, from 1; unset or 0: only count
+//   CARDPREP_WRITE_STOP_LOCK   "1": stop after the lock as well
 //   CARDPREP_WRITE_STOP_SIGNAL "STOP" (default) or "KILL"
 //   CARDPREP_WRITE_STOP_COUNT  a file that holds, after every counted
 //                              write, the count so far
@@ -16,6 +19,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ struct Plan {
     char card[4096] = {};
     size_t card_length = 0;
     long stop_at = 0;
+    bool stop_at_lock = false;
     int signal = SIGSTOP;
     int count_fd = -1;
     long count = 0;
@@ -41,6 +46,7 @@ Plan plan;
 using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using WritevFunction = ssize_t (*)(int, const iovec*, int);
+using FlockFunction = int (*)(int, int);
 
 template <class Function>
 Function next(const char* name) {
@@ -59,24 +65,32 @@ void load_plan() {
     }
     if (const char* at = std::getenv("CARDPREP_WRITE_STOP_AT"))
         plan.stop_at = std::atol(at);
+    if (const char* lock = std::getenv("CARDPREP_WRITE_STOP_LOCK"))
+        plan.stop_at_lock = std::strcmp(lock, "1") == 0;
     if (const char* signal = std::getenv("CARDPREP_WRITE_STOP_SIGNAL"); signal && std::strcmp(signal, "KILL") == 0)
         plan.signal = SIGKILL;
     if (const char* count = std::getenv("CARDPREP_WRITE_STOP_COUNT"))
         plan.count_fd = ::open(count, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-// The card itself, or a file on the directory drive that it names.
-bool on_the_card(int fd) {
+enum class Place { Elsewhere, Card, OnCard };
+
+// The card itself, a file on the directory drive that it names, or neither.
+Place place_of(int fd) {
     if (plan.card_length == 0 || fd == plan.count_fd)
-        return false;
+        return Place::Elsewhere;
     char link[32];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[sizeof plan.card + 1];
     const ssize_t length = ::readlink(link, target, sizeof target);
     if (length < static_cast<ssize_t>(plan.card_length) || std::memcmp(target, plan.card, plan.card_length) != 0)
-        return false;
-    return static_cast<size_t>(length) == plan.card_length || target[plan.card_length] == '/';
+        return Place::Elsewhere;
+    if (static_cast<size_t>(length) == plan.card_length)
+        return Place::Card;
+    return target[plan.card_length] == '/' ? Place::OnCard : Place::Elsewhere;
 }
+
+bool on_the_card(int fd) { return place_of(fd) != Place::Elsewhere; }
 
 void record_count() {
     if (plan.count_fd < 0)
@@ -134,6 +148,18 @@ ssize_t write(int fd, const void* data, size_t size) {
 ssize_t writev(int fd, const iovec* pieces, int count) {
     static const WritevFunction real = next<WritevFunction>("writev");
     return counted(real, fd, pieces, count);
+}
+
+int flock(int fd, int operation) {
+    static const FlockFunction real = next<FlockFunction>("flock");
+    static bool stopped = false;
+    const int result = real(fd, operation);
+    load_plan();
+    if (result == 0 && (operation & LOCK_EX) && plan.stop_at_lock && !stopped && place_of(fd) == Place::Card) {
+        stopped = true;
+        ::raise(SIGSTOP);
+    }
+    return result;
 }
 
 }

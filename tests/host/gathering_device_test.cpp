@@ -1,4 +1,4 @@
-// The write-behind device: runs of contiguous sector writes go below as one
+// The gathering device: runs of contiguous sector writes go below as one
 // write, in the order they were made, and whatever reads, syncs or ends the
 // device sees them there first.
 
@@ -14,8 +14,7 @@
 
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/geometry.h"
-#include "pc/host/write_behind_device.h"
-#include "pc/lasting_bytes.h"
+#include "pc/host/gathering_device.h"
 #include "pc/posix/card_file.h"
 #include "pc/tools/card_files.h"
 #include "pc/tools/check.h"
@@ -86,22 +85,21 @@ public:
 std::vector<uint8_t> sectors_of(uint8_t fill, size_t count = 1) { return std::vector<uint8_t>(count * 512, fill); }
 
 struct Fixture {
-    explicit Fixture(size_t run_bytes = 4 * 512, uint64_t sectors = 64,
-                     WriteBehindDevice::Sending sending = WriteBehindDevice::Sending::InPlace) {
+    explicit Fixture(size_t run_bytes = 4 * 512, uint64_t sectors = 64) {
         auto device = std::make_unique<LoggingDevice>(sectors);
         below = device.get();
-        behind = std::make_unique<WriteBehindDevice>(std::move(device), run_bytes, sending);
+        gathering = std::make_unique<GatheringDevice>(std::move(device), run_bytes);
     }
     LoggingDevice* below;
-    std::unique_ptr<WriteBehindDevice> behind;
+    std::unique_ptr<GatheringDevice> gathering;
 };
 
-TEST(WriteBehindDevice, ContiguousWritesGoBelowAsOneWrite) {
+TEST(GatheringDevice, ContiguousWritesGoBelowAsOneWrite) {
     Fixture f;
     for (uint8_t i = 0; i < 3; ++i)
-        ASSERT_EQ(f.behind->write(10 + i, sectors_of(0xA0 + i)), SectorStatus::Ok);
+        ASSERT_EQ(f.gathering->write(10 + i, sectors_of(0xA0 + i)), SectorStatus::Ok);
     EXPECT_TRUE(f.below->writes().empty());
-    ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->flush(), SectorStatus::Ok);
     EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{10, 3}}));
     EXPECT_EQ(f.below->flushes, 1);
     for (uint8_t i = 0; i < 3; ++i)
@@ -110,7 +108,7 @@ TEST(WriteBehindDevice, ContiguousWritesGoBelowAsOneWrite) {
 
 // Each way a run leaves: after two written sectors (4 and 5), `then` runs,
 // and the run is below or still held.
-TEST(WriteBehindDevice, WhatSendsTheRunOut) {
+TEST(GatheringDevice, WhatSendsTheRunOut) {
     struct Case {
         std::string name;
         std::function<void(SectorDevice&)> then;
@@ -140,9 +138,9 @@ TEST(WriteBehindDevice, WhatSendsTheRunOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        ASSERT_EQ(f.behind->write(4, sectors_of(0x44)), SectorStatus::Ok);
-        ASSERT_EQ(f.behind->write(5, sectors_of(0x55)), SectorStatus::Ok);
-        c.then(*f.behind);
+        ASSERT_EQ(f.gathering->write(4, sectors_of(0x44)), SectorStatus::Ok);
+        ASSERT_EQ(f.gathering->write(5, sectors_of(0x55)), SectorStatus::Ok);
+        c.then(*f.gathering);
         const bool sent = !f.below->writes().empty() && f.below->writes().front() == LoggingDevice::Write{4, 2};
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(f.below->bytes[5 * 512], c.sent ? 0x55 : 0);
@@ -151,141 +149,67 @@ TEST(WriteBehindDevice, WhatSendsTheRunOut) {
 
 // A fill's order: data, then the FAT, then the directory entry. Power cut
 // at any point, the medium never has a FAT ahead of its data.
-TEST(WriteBehindDevice, WritesReachTheDeviceInTheOrderTheyWereMade) {
+TEST(GatheringDevice, WritesReachTheDeviceInTheOrderTheyWereMade) {
     Fixture f;
-    ASSERT_EQ(f.behind->write(30, sectors_of(0xDA)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->write(31, sectors_of(0xDA)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->write(2, sectors_of(0xFA)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->write(12, sectors_of(0xFA)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->write(22, sectors_of(0xD1)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->sync(), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(30, sectors_of(0xDA)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(31, sectors_of(0xDA)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(2, sectors_of(0xFA)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(12, sectors_of(0xFA)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(22, sectors_of(0xD1)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->sync(), SectorStatus::Ok);
     EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{30, 2}, {2, 1}, {12, 1}, {22, 1}}));
     EXPECT_EQ(f.below->syncs, 1);
-    ASSERT_EQ(f.behind->write(40, sectors_of(0x40)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(40, sectors_of(0x40)), SectorStatus::Ok);
     const std::shared_ptr<std::vector<LoggingDevice::Write>> log = f.below->log;
-    f.behind.reset();
+    f.gathering.reset();
     EXPECT_EQ(log->back(), (LoggingDevice::Write{40, 1}));
 }
 
-TEST(WriteBehindDevice, AFailedRunIsTheAnswerOfTheRequestThatSentIt) {
+TEST(GatheringDevice, AFailedRunIsTheAnswerOfTheRequestThatSentIt) {
     Fixture f;
-    ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(8, sectors_of(0x88)), SectorStatus::Ok);
     f.below->fail_writes_with = SectorStatus::NotReady;  // the card pulled out
-    EXPECT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::NotReady);
+    EXPECT_EQ(f.gathering->write(20, sectors_of(0x20)), SectorStatus::NotReady);
     EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{8, 1}}));
     // The run is gone with its failure; the request can be made again.
     f.below->fail_writes_with = SectorStatus::Ok;
-    ASSERT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(20, sectors_of(0x20)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->flush(), SectorStatus::Ok);
     EXPECT_EQ(f.below->writes().back(), (LoggingDevice::Write{20, 1}));
     EXPECT_EQ(f.below->bytes[8 * 512], 0);
 }
 
-TEST(WriteBehindDevice, RefusesAtOnceWhatTheDeviceWouldRefuse) {
+TEST(GatheringDevice, RefusesAtOnceWhatTheDeviceWouldRefuse) {
     Fixture f;
-    EXPECT_EQ(f.behind->write(64, sectors_of(1)), SectorStatus::Error);
-    EXPECT_EQ(f.behind->write(63, sectors_of(1, 2)), SectorStatus::Error);
-    EXPECT_EQ(f.behind->write(3, std::vector<uint8_t>(100)), SectorStatus::Error);
+    EXPECT_EQ(f.gathering->write(64, sectors_of(1)), SectorStatus::Error);
+    EXPECT_EQ(f.gathering->write(63, sectors_of(1, 2)), SectorStatus::Error);
+    EXPECT_EQ(f.gathering->write(3, std::vector<uint8_t>(100)), SectorStatus::Error);
     f.below->protect = true;
-    EXPECT_TRUE(f.behind->read_only());
-    EXPECT_EQ(f.behind->write(3, sectors_of(1)), SectorStatus::WriteProtected);
-    EXPECT_EQ(f.behind->flush(), SectorStatus::Ok);
+    EXPECT_TRUE(f.gathering->read_only());
+    EXPECT_EQ(f.gathering->write(3, sectors_of(1)), SectorStatus::WriteProtected);
+    EXPECT_EQ(f.gathering->flush(), SectorStatus::Ok);
     EXPECT_TRUE(f.below->writes().empty());
 }
 
-TEST(WriteBehindDevice, AWriteLargerThanARunGoesBelowWhole) {
+TEST(GatheringDevice, AWriteLargerThanARunGoesBelowWhole) {
     Fixture f(2 * 512);
-    ASSERT_EQ(f.behind->write(1, sectors_of(1)), SectorStatus::Ok);
-    ASSERT_EQ(f.behind->write(2, sectors_of(2, 3)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(1, sectors_of(1)), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->write(2, sectors_of(2, 3)), SectorStatus::Ok);
     EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{1, 1}, {2, 3}}));
 }
 
-using Sending = WriteBehindDevice::Sending;
-
-// The fill's block: bytes that the device may keep where they lie.
-constexpr std::array<uint8_t, 512> lasting_block = [] {
-    std::array<uint8_t, 512> block{};
-    block.fill(' ');
-    return block;
-}();
-
-// Sent by a thread of its own, the runs reach the device below as they do
-// when sent in place: the same writes, in the same order, with the same
-// bytes, whether a caller's bytes were copied (and then changed by it) or
-// lasting ones were kept where they lie.
-TEST(WriteBehindDevice, InTheBackgroundTheSameWritesGoBelow) {
-    lasting::note(lasting_block);
-    const auto requests = [](SectorDevice& d) {
-        std::vector<uint8_t> reused = sectors_of(0x11);
-        (void)d.write(10, reused);
-        std::fill(reused.begin(), reused.end(), 0x22);  // after its write: the run holds 0x11
-        (void)d.write(11, reused);
-        (void)d.write(12, lasting_block);
-        (void)d.write(13, lasting_block);
-        (void)d.write(30, lasting_block);  // sends 10-13
-        (void)d.write(31, lasting_block);
-        (void)d.write(32, sectors_of(0x33));
-        (void)d.write(33, lasting_block);
-        (void)d.write(34, lasting_block);  // sends 30-33
-        std::vector<uint8_t> two(1024);
-        (void)d.read(34, two);  // sends 34
-        (void)d.write(2, sectors_of(0x44, 6));  // larger than a run: below at once
-        (void)d.write(50, sectors_of(0x55));
-    };
-    std::vector<std::vector<LoggingDevice::Write>> logs;
-    std::vector<std::vector<uint8_t>> media;
-    for (const Sending sending : {Sending::InPlace, Sending::InBackground}) {
-        Fixture f(4 * 512, 64, sending);
-        requests(*f.behind);
-        const std::shared_ptr<std::vector<LoggingDevice::Write>> log = f.below->log;
-        ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
-        media.push_back(f.below->bytes);
-        logs.push_back(*log);
-    }
-    EXPECT_EQ(logs[1], logs[0]);
-    EXPECT_EQ(logs[0], (std::vector<LoggingDevice::Write>{{10, 4}, {30, 4}, {34, 1}, {2, 6}, {50, 1}}));
-    EXPECT_EQ(media[1], media[0]);
-    EXPECT_EQ(media[0][10 * 512], 0x11);
-    EXPECT_EQ(media[0][11 * 512 + 511], 0x22);
-    EXPECT_EQ(media[0][12 * 512], ' ');
-    EXPECT_EQ(media[0][32 * 512], 0x33);
-}
-
-// In the background a run's failure is heard of after the request that
-// sent it: by the next request that sends a run (here a write that starts
-// one, or the flush), once a read or that request has waited for it. What
-// was sent behind a lost run is lost with it until its failure is answered.
-TEST(WriteBehindDevice, InTheBackgroundAFailureIsTheAnswerOfTheNextRequestThatSends) {
-    {
-        Fixture f(4 * 512, 64, Sending::InBackground);
-        ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
-        f.below->fail_writes_with = SectorStatus::NotReady;  // the card pulled out
-        EXPECT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);  // 8 goes out
-        EXPECT_EQ(f.behind->flush(), SectorStatus::NotReady);
-        EXPECT_EQ(f.behind->lost_writes(), (std::vector<SectorRun>{{8, 1}, {20, 1}}));
-        EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{8, 1}}));
-        f.below->fail_writes_with = SectorStatus::Ok;
-        ASSERT_EQ(f.behind->write(30, sectors_of(0x30)), SectorStatus::Ok);
-        ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
-        EXPECT_EQ(f.below->writes().back(), (LoggingDevice::Write{30, 1}));
-    }
-    {
-        Fixture f(4 * 512, 64, Sending::InBackground);
-        ASSERT_EQ(f.behind->write(8, sectors_of(0x88)), SectorStatus::Ok);
-        f.below->fail_writes_with = SectorStatus::NotReady;
-        ASSERT_EQ(f.behind->write(20, sectors_of(0x20)), SectorStatus::Ok);
-        std::vector<uint8_t> one(512);
-        EXPECT_EQ(f.behind->read(40, one), SectorStatus::Ok);  // waits for 8, whose failure waits
-        EXPECT_EQ(f.behind->write(50, sectors_of(0x50)), SectorStatus::NotReady);
-        // Answered: the held run goes out when the card is back, and the
-        // refused request can be made again.
-        f.below->fail_writes_with = SectorStatus::Ok;
-        ASSERT_EQ(f.behind->write(50, sectors_of(0x50)), SectorStatus::Ok);
-        ASSERT_EQ(f.behind->flush(), SectorStatus::Ok);
-        EXPECT_EQ(f.behind->lost_writes(), (std::vector<SectorRun>{{8, 1}}));
-        EXPECT_EQ(f.below->bytes[20 * 512], 0x20);
-        EXPECT_EQ(f.below->bytes[50 * 512], 0x50);
-    }
+// The bytes of a write are the device's once it has answered: a caller
+// that reuses its buffer changes nothing that the run holds.
+TEST(GatheringDevice, ARunHoldsTheBytesAsTheyWereWhenWritten) {
+    Fixture f;
+    std::vector<uint8_t> reused = sectors_of(0x11);
+    ASSERT_EQ(f.gathering->write(10, reused), SectorStatus::Ok);
+    std::fill(reused.begin(), reused.end(), 0x22);
+    ASSERT_EQ(f.gathering->write(11, reused), SectorStatus::Ok);
+    ASSERT_EQ(f.gathering->flush(), SectorStatus::Ok);
+    EXPECT_EQ(f.below->writes(), (std::vector<LoggingDevice::Write>{{10, 2}}));
+    EXPECT_EQ(f.below->bytes[10 * 512 + 511], 0x11);
+    EXPECT_EQ(f.below->bytes[11 * 512], 0x22);
 }
 
 // A FAT drive on top: a file's blocks go out as one run before the FAT,
@@ -297,18 +221,18 @@ struct FatCard {
         options.bytes = 128 * 512;
         options.type = fat::FatType::Fat12;
         options.sectors_per_cluster = 1;
-        EXPECT_TRUE(fat::format_volume(*f.behind, options));
-        EXPECT_EQ(f.behind->flush(), SectorStatus::Ok);
+        EXPECT_TRUE(fat::format_volume(*f.gathering, options));
+        EXPECT_EQ(f.gathering->flush(), SectorStatus::Ok);
         f.below->writes().clear();
         below = f.below;
-        drive = fat::make_fat_drive(std::move(f.behind), [] { return DosDateTime{}; });
+        drive = fat::make_fat_drive(std::move(f.gathering), [] { return DosDateTime{}; });
     }
     Fixture f;
     LoggingDevice* below;
     std::unique_ptr<Drive> drive;
 };
 
-TEST(WriteBehindDevice, AFatFileGoesOutAsDataThenFatThenEntry) {
+TEST(GatheringDevice, AFatFileGoesOutAsDataThenFatThenEntry) {
     FatCard card;
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
@@ -331,7 +255,7 @@ TEST(WriteBehindDevice, AFatFileGoesOutAsDataThenFatThenEntry) {
     EXPECT_EQ(after_data, (std::vector<uint64_t>{1, 2, entry.first}));
 }
 
-TEST(WriteBehindDevice, ACloseHearsOfAFailureOfWhatWasHeldBack) {
+TEST(GatheringDevice, ACloseHearsOfAFailureOfWhatWasHeldBack) {
     FatCard card;
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
@@ -347,7 +271,7 @@ TEST(WriteBehindDevice, ACloseHearsOfAFailureOfWhatWasHeldBack) {
 // blocks whose sync failed. The close cuts the file back to the blocks
 // before them, then records it; the card is clean and the file holds
 // nothing but its blocks.
-TEST(WriteBehindDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
+TEST(GatheringDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
     struct Case {
         std::string name;
         int blocks;           // written one at a time, as long as they are taken
@@ -391,7 +315,7 @@ TEST(WriteBehindDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
 
 // Through the image device on a real file: the sectors are in the file
 // once the device has been flushed.
-TEST(WriteBehindDevice, AnImageFileHoldsTheSectorsAfterAFlush) {
+TEST(GatheringDevice, AnImageFileHoldsTheSectorsAfterAFlush) {
     support::ScratchDir dir;
     const std::string path = dir / "card.img";
     support::write_text(path, std::string(8 * 512, '\0'));

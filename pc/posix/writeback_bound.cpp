@@ -1,0 +1,67 @@
+#include "pc/posix/writeback_bound.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pc::host {
+
+namespace {
+
+int sync_range(int fd, uint64_t begin, uint64_t end, unsigned flags) {
+    int result;
+    do {
+        result = sync_file_range(fd, static_cast<off64_t>(begin), static_cast<off64_t>(end - begin), flags);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// A file system that takes no ranges (ESPIPE, EINVAL) is synced whole.
+bool takes_no_ranges(int error) { return error == ESPIPE || error == EINVAL || error == ENOSYS; }
+
+int sync_whole(int fd) {
+    int result;
+    do {
+        result = fdatasync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int WritebackBound::make_room(uint64_t bytes) {
+    if (gathered_ + bytes <= step_bytes || gathered_ == 0)
+        return 0;
+    return turn();
+}
+
+void WritebackBound::wrote(uint64_t offset, uint64_t bytes) {
+    gathering_.begin = std::min(gathering_.begin, offset);
+    gathering_.end = std::max(gathering_.end, offset + bytes);
+    gathered_ += bytes;
+}
+
+int WritebackBound::turn() {
+    constexpr unsigned written = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (!sent_.empty()) {
+        const int error = sync_range(fd_, sent_.begin, sent_.end, written);
+        if (error != 0)
+            return takes_no_ranges(error) ? sync_whole(fd_) : error;
+    }
+    const int error = sync_range(fd_, gathering_.begin, gathering_.end, SYNC_FILE_RANGE_WRITE);
+    if (error != 0 && !takes_no_ranges(error))
+        return error;
+    if (error != 0) {
+        if (const int whole = sync_whole(fd_); whole != 0)
+            return whole;
+        gathering_ = {};
+    }
+    sent_ = gathering_;
+    gathering_ = {};
+    gathered_ = 0;
+    return 0;
+}
+
+}  // namespace pc::host

@@ -1,0 +1,54 @@
+#include "pc/posix/mount_table.h"
+#include "pc/posix/mounted_file_system.h"
+
+#include <gtest/gtest.h>
+
+namespace pc::host {
+namespace {
+
+TEST(MountTable, ReadsEachMountWithItsTypeAndSource) {
+    const std::string text =
+        "26 32 0:24 / /proc rw,relatime - proc proc rw\n"
+        "36 35 98:0 /mnt1 /mnt/my\\040card rw,noatime master:1 shared:7 - vfat /dev/sdb1 rw,fmask=0022\n"
+        "not a mount line\n"
+        "51 32 0:44 / /tmp/card rw,nosuid - fuse.fusefat fusefat rw,user_id=0\n"
+        "52 32 7:0 / /media/a\\134b rw - ext4 /dev/loop0\n"
+        "53 32 x:0 / /bad rw - ext4 /dev/loop1 rw\n"
+        "54 32 8:1 / /short rw - ext4";
+    EXPECT_EQ(parse_mount_table(text),
+              (std::vector<Mount>{{26, 0, 24, "/proc", "proc", "proc"},
+                                  {36, 98, 0, "/mnt/my card", "vfat", "/dev/sdb1"},
+                                  {51, 0, 44, "/tmp/card", "fuse.fusefat", "fusefat"},
+                                  {52, 7, 0, "/media/a\\b", "ext4", "/dev/loop0"}}));
+}
+
+TEST(MountedFileSystem, TellsTheSystemsOwnFromACard) {
+    const struct {
+        const char* mount_point;
+        const char* type;
+        FileSystemKind kind;
+    } cases[] = {
+        {"/media/card", "vfat", FileSystemKind::FatCard},
+        {"/run/media/user/CARD", "vfat", FileSystemKind::FatCard},
+        {"/tmp/card", "fuse.fusefat", FileSystemKind::FatCard},
+        {"/mnt/x", "ext4", FileSystemKind::Other},
+        {"/tmp/bench", "tmpfs", FileSystemKind::Other},
+        {"/devices", "tmpfs", FileSystemKind::Other},
+        {"/proc", "proc", FileSystemKind::System},
+        {"/mnt/proc", "proc", FileSystemKind::System},
+        {"/dev", "devtmpfs", FileSystemKind::System},
+        {"/sys/fs/cgroup/cpu", "cgroup", FileSystemKind::System},
+        {"/somewhere", "cgroup2", FileSystemKind::System},
+        {"/dev/shm", "tmpfs", FileSystemKind::System},
+        {"/run", "tmpfs", FileSystemKind::System},
+        {"/run/user/1000", "tmpfs", FileSystemKind::System},
+        {"/sys/fs/cgroup", "tmpfs", FileSystemKind::System},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mount_point) + " " + c.type);
+        EXPECT_EQ(file_system_kind(Mount{1, 0, 1, c.mount_point, c.type, "card"}), c.kind);
+    }
+}
+
+}  // namespace
+}  // namespace pc::host
