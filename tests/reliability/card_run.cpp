@@ -4,7 +4,7 @@
 
 #include "hardprep/hardprep.h"
 #include "pc/fat/fat_drive.h"
-#include "pc/host/write_behind_device.h"
+#include "pc/host/gathering_device.h"
 #include "pc/sim/sim_pc.h"
 #include "pc/tools/memory_device.h"
 #include "sramprep/sramprep.h"
@@ -61,7 +61,7 @@ CardRun run_on_card(Program program, const std::vector<uint8_t>& image, const Fa
     auto medium_faults = std::make_shared<pc::sim::MediumFaults>(faults.medium);
     std::unique_ptr<pc::SectorDevice> below = std::make_unique<pc::sim::FaultyDevice>(medium, medium_faults);
     if (faults.writes_gathered)
-        below = std::make_unique<pc::host::WriteBehindDevice>(std::move(below));
+        below = std::make_unique<pc::host::GatheringDevice>(std::move(below));
     auto device = std::make_unique<WriteLog>(std::move(below), pc.plan, run.write_requests);
     auto drive = pc::fat::make_fat_drive(std::move(device), [] { return pc::sim::sim_clock_time; });
     pc.set_drive('E', with_short_writes(std::move(drive), std::make_shared<ShortWritePlan>(faults.short_write)));

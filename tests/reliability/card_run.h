@@ -30,7 +30,7 @@ struct Faults {
     ShortWritePlan short_write;
     pc::DosVersion version{6, 22};
     // As a host writes to an image or a card: contiguous sector writes
-    // gathered into one (pc/host/write_behind_device.h), so that a failed
+    // gathered into one (pc/host/gathering_device.h), so that a failed
     // write may be the answer of a later request.
     bool writes_gathered = false;
 };
