@@ -79,14 +79,6 @@ Volume::Volume(std::shared_ptr<SectorDevice> device, uint64_t start, const Geome
         fs_info_.next_free = allocator_.hint();
 }
 
-IoStatus Volume::data_writable() const {
-    if (failed_write_)
-        return unexpected(*failed_write_);
-    if (const std::optional<IoError>& fat_failure = fat_.failed_write())
-        return unexpected(*fat_failure);
-    return Done{};
-}
-
 void Volume::entry_unwritten(uint32_t sector, uint32_t slot, const DirEntry& entry) {
     std::erase_if(unwritten_entries_,
                   [&](const UnwrittenEntry& kept) { return kept.sector == sector && kept.slot == slot; });

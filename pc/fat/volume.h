@@ -57,7 +57,12 @@ public:
     // run write it once more.
     void metadata_write_failed(const IoError& error) { failed_write_ = error; }
     bool metadata_unwritten() const { return failed_write_ || fat_.failed_write(); }
-    IoStatus data_writable() const;
+    // On the fill's every block: the test stays in the caller.
+    IoStatus data_writable() const {
+        if (!failed_write_ && !fat_.failed_write()) [[likely]]
+            return Done{};
+        return unexpected(failed_write_ ? *failed_write_ : *fat_.failed_write());
+    }
     // The directory entry at `sector`, `slot` whose write failed at a
     // file's close: the next flush writes it.
     void entry_unwritten(uint32_t sector, uint32_t slot, const DirEntry& entry);
