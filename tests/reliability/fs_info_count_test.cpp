@@ -1,7 +1,7 @@
 // FAT32's count of free clusters, wrong or invalid before a run: after a
 // run that ends with 0 it is right, or "unknown", and fsck.fat -n finds
-// nothing. Before, a count that was wrong stayed wrong by as much, and an
-// invalid one (0xFFFFFFFE) stayed as it was.
+// nothing. Before, HARDPREP left every wrong or invalid count as wrong as
+// it found it (0xFFFFFFFE as it was).
 
 #include <gtest/gtest.h>
 
