@@ -8,7 +8,7 @@
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/volume.h"
 #include "pc/fat/volume_label.h"
-#include "pc/host/medium_contents.h"
+#include "pc/host/unformatted_medium.h"
 
 namespace pc::host {
 
@@ -26,7 +26,7 @@ struct MediumSurvey {
     Finding finding = Finding::Unreadable;
     uint64_t volume_sector = 0;        // Volume, OversizedVolume: the boot sector's, on the device
     std::optional<std::string> label;  // Volume: its volume label, if it has one
-    std::string contents;              // NoVolume: what the medium holds (medium_contents)
+    UnformattedMedium unformatted;     // NoVolume: what the medium holds, and where its volume belongs
 };
 
 MediumSurvey survey_medium(const std::shared_ptr<SectorDevice>& device) {
@@ -40,7 +40,7 @@ MediumSurvey survey_medium(const std::shared_ptr<SectorDevice>& device) {
         return survey;
     if (!*place) {
         survey.finding = MediumSurvey::Finding::NoVolume;
-        survey.contents = medium_contents(start);
+        survey.unformatted = unformatted_medium(*device, start);
         return survey;
     }
     survey.volume_sector = (*place)->start;
@@ -58,31 +58,31 @@ MediumSurvey survey_medium(const std::shared_ptr<SectorDevice>& device) {
 
 }  // namespace
 
-FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card, const DosClock& clock,
-                            const NoticeSink& later) {
+FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card, const CardNotices& texts,
+                            const DosClock& clock, const NoticeSink& later) {
     const MediumSurvey survey = survey_medium(device);
     card.volume_sector = survey.volume_sector;
     FatCardDrive made;
     WatchedNotices watched;
     switch (survey.finding) {
     case MediumSurvey::Finding::NoVolume:
-        made.notices.push_back(no_fat_notice(card, survey.contents));
+        made.notices.push_back(texts.no_fat(card, survey.unformatted));
         break;
     case MediumSurvey::Finding::OversizedVolume:
-        made.notices.push_back(oversized_volume_notice(card));
+        made.notices.push_back(texts.oversized_volume(card));
         break;
     case MediumSurvey::Finding::Volume:
         if (survey.label)
-            made.notices.push_back(volume_label_notice(card, *survey.label));
-        watched.damaged = damaged_volume_notice(card);
-        watched.no_free_space = no_free_space_notice(card.path);
+            made.notices.push_back(texts.volume_label(card, *survey.label));
+        watched.damaged = texts.damaged_volume(card);
+        watched.no_free_space = texts.no_free_space(card.path);
         break;
     case MediumSurvey::Finding::Unreadable:
         break;
     }
     fat::LeftUnwritten left_unwritten;
     if (later)
-        left_unwritten = [later, notice = unwritten_metadata_notice(card)] { later(notice); };
+        left_unwritten = [later, notice = texts.unwritten_metadata(card)] { later(notice); };
     made.drive = watched_drive(fat::make_fat_drive(std::move(device), clock, std::move(left_unwritten)),
                                std::move(watched), later);
     return made;

@@ -20,8 +20,9 @@ struct FatCardDrive {
     std::vector<std::string> notices;  // what the user should know now, without the "E: "
 };
 
-// `card.volume_sector` is found here. `later` hears what the run meets.
-FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card, const DosClock& clock,
-                            const NoticeSink& later);
+// `card.volume_sector` is found here; `texts` words the notices in the
+// host's tools. `later` hears what the run meets.
+FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card, const CardNotices& texts,
+                            const DosClock& clock, const NoticeSink& later);
 
 }  // namespace pc::host

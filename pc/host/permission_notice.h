@@ -3,7 +3,8 @@
 // may not open at all, and one it may read but not write, which the run
 // sees as write-protected. They say that it is a matter of permission and
 // how to get it: as root, or through the group that may use the card (the
-// disk group, for a card reader's devices), or by changing the permissions.
+// disk group, for a card reader's devices), or by changing the permissions,
+// which only the card's owner or root may do: anyone else is told to ask.
 
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ namespace pc::host {
 struct CardPermission {
     std::string user;                  // the user's name, or "uid N"
     std::optional<std::string> group;  // the group, other than root's, whose members may read and write the card
+    std::optional<std::string> owner;  // the card's owner, when this user is neither it nor root
     bool no_write_bit = false;         // no write permission bit at all, for owner, group or others
     bool user_may_not_write = false;   // the permissions let this user read the card but not write it
 };

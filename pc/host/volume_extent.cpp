@@ -21,7 +21,7 @@ std::string damaged_table(const fat::PartitionOverlap& overlap) {
     return ": the partition table is damaged: partition " + std::to_string(overlap.number) + " (sectors " +
            std::to_string(overlap.extent.first) + " to " + std::to_string(last) + ") runs into partition " +
            std::to_string(overlap.next_number) + ", which starts at sector " + next_start +
-           "; mend the table with fdisk so that partition " + std::to_string(overlap.number) +
+           "; mend the table so that partition " + std::to_string(overlap.number) +
            " ends before sector " + next_start;
 }
 

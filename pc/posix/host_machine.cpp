@@ -20,6 +20,7 @@
 #include "pc/posix/standard_handles.h"
 #include "pc/posix/terminal.h"
 #include "pc/posix/terminal_keyboard.h"
+#include "pc/posix/usage_notice.h"
 
 extern char** environ;
 
@@ -109,7 +110,8 @@ int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
     DosSetup setup;
     setup.environment = environment_strings();
     setup.command_tail = command_tail_from_arguments(argc, argv);
-    if (const std::optional<int> drive = drive_named_in(setup.command_tail))
+    const std::optional<int> drive = drive_named_in(setup.command_tail);
+    if (drive)
         setup.drives = drives_for(setup.environment, *drive, program_name(argc, argv), notices);
     setup.command_tail.push_back(0x0D);
 
@@ -148,6 +150,8 @@ int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
     if (redirected_output)
         redirected_output->flush();
     session.reset();
+    if (status == usage_status && !drive)
+        notices.post(usage_notice(argc > 1 ? argv[1] : "", program_name(argc, argv)));
     notices.run_ended();
     return status;
 }

@@ -21,9 +21,11 @@
 #include "pc/host/volume_extent.h"
 #include "pc/posix/card_file.h"
 #include "pc/posix/card_mounts.h"
+#include "pc/posix/card_notices.h"
 #include "pc/posix/directory_drive.h"
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/mounted_file_system.h"
+#include "pc/posix/partition_devices.h"
 
 namespace pc::host {
 
@@ -62,9 +64,9 @@ MountState mount_state(int directory_fd) {
     return MountState::MountedCard;
 }
 
-std::string user_name() {
-    const struct passwd* user = getpwuid(geteuid());
-    return user ? user->pw_name : "uid " + std::to_string(geteuid());
+std::string user_name(uid_t uid) {
+    const struct passwd* user = getpwuid(uid);
+    return user ? user->pw_name : "uid " + std::to_string(uid);
 }
 
 std::optional<std::string> group_that_may_use(const struct stat& status) {
@@ -82,11 +84,13 @@ bool user_may_not_write(const std::string& path) {
 }
 
 CardPermission card_permission(const std::string& path) {
-    CardPermission permission{user_name(), std::nullopt, false, user_may_not_write(path)};
+    CardPermission permission{user_name(geteuid()), std::nullopt, std::nullopt, false, user_may_not_write(path)};
     struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
         permission.group = group_that_may_use(status);
         permission.no_write_bit = (status.st_mode & 0222) == 0;
+        if (geteuid() != 0 && status.st_uid != geteuid())
+            permission.owner = user_name(status.st_uid);
     }
     return permission;
 }
@@ -237,7 +241,10 @@ MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool bl
     MediumDrive made;
     if (opening.device->read_only())
         made.notices.push_back(read_only_notice(location.path, card_permission(location.path)));
-    FatCardDrive card = fat_card_drive(std::move(opening.device), {location.path, offset, 0, block_device}, clock, later);
+    CardPlace place{location.path, offset, 0, block_device, {}};
+    if (block_device)
+        place.partition_devices = partition_devices(location.path);
+    FatCardDrive card = fat_card_drive(std::move(opening.device), std::move(place), linux_card_notices(), clock, later);
     made.drive = std::move(card.drive);
     made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());
     return made;

@@ -69,7 +69,8 @@ MediumDrive image_drive(const host::MediumLocation& location, const DosClock& cl
     if (read_only)
         made.notices.push_back(read_only_notice(location.path));
     host::FatCardDrive card = host::fat_card_drive(host::image_device(std::move(opening.file), offset, extent.bytes),
-                                                   {location.path, offset, 0, false}, clock, later);
+                                                   {location.path, offset, 0, false, {}}, windows_card_notices(),
+                                                   clock, later);
     made.drive = std::move(card.drive);
     made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());
     return made;

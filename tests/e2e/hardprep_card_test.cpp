@@ -128,8 +128,12 @@ TEST_F(HardprepCard, AWriteProtectedCardIsRefusedAndKeepsItsFile) {
             EXPECT_EQ(run.status, 70);
             expect_report(run, "Permission denied");
             EXPECT_EQ(e2e::read_file(img, "DATA.FIL"), "logged data");
+            // Only the owner or root may give it one.
+            const std::string fix = unprivileged ? ", which only root may give it); run as root, or ask root to give "
+                                                   "this user permission to write it"
+                                                 : "; chmod u+w " + img + " gives it one)";
             EXPECT_EQ(run.errors, "E: " + img + " is read-only: the card is write-protected (it has no write "
-                                  "permission bit; chmod u+w " + img + " gives it one)\n");
+                                  "permission bit" + fix + "\n");
         }
     }
 }

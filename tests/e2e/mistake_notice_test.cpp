@@ -10,16 +10,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
+#include <string_view>
 
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/fat_image.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
 #include "tests/support/tmpfs_mount.h"
@@ -29,12 +32,23 @@ namespace {
 constexpr char data_fil[] = "DATA    FIL";
 constexpr char log_txt[] = "LOG     TXT";
 
+// The partitions of a partitioned card: the FAT one, left unformatted,
+// and one of Linux's after it, full of data of its own.
+constexpr uint64_t fat_partition_first = 2048, fat_partition_sectors = 6144;
+constexpr uint64_t other_partition_first = 8192, other_partition_sectors = 8192;
+
 // A card staged in the scratch directory, and what the run needs of it.
 struct Stage {
     const support::ScratchDir& scratch;
-    std::string card;        // the path that the notice names
-    std::string assignment;  // for the run's environment; empty: this machine cannot stage the mistake
-    std::unique_ptr<support::TmpfsMount> mount;
+    std::string card{};        // the path that the notice names
+    std::string assignment{};  // for the run's environment; empty: this machine cannot stage the mistake
+    std::unique_ptr<support::TmpfsMount> mount{};
+    std::unique_ptr<support::LoopDevice> loop{};
+    std::string argument = "E:";
+    // On a partitioned card, the image file and the bytes of it that the
+    // fix may change: everything else stays as it was.
+    std::string image_file{};
+    uint64_t fix_first = 0, fix_bytes = 0;
 
     std::string image(const std::string& mkfs_options = "", int kib = 1024) {
         card = scratch / "card.img";
@@ -51,6 +65,21 @@ struct Stage {
         return support::shell(std::regex_replace(command, std::regex("CARD"), support::shell_quoted(card))).status == 0;
     }
     void map(const std::string& variable = "DOSDRIVE_E") { assignment = variable + "=" + card; }
+    std::string partitioned() {
+        zeros(8192);
+        image_file = card;
+        fix_first = fat_partition_first * 512;
+        fix_bytes = fat_partition_sectors * 512;
+        const std::string table = "label: dos\nstart=" + std::to_string(fat_partition_first) + ", size=" +
+                                  std::to_string(fat_partition_sectors) + ", type=c\nstart=" +
+                                  std::to_string(other_partition_first) + ", size=" +
+                                  std::to_string(other_partition_sectors) + ", type=83\n";
+        if (!support::have_tool("sfdisk") || !made_by("printf '" + table + "' | sfdisk -q CARD") ||
+            !made_by("yes other | head -c " + std::to_string(other_partition_sectors * 512) + " | dd of=CARD bs=512 "
+                     "seek=" + std::to_string(other_partition_first) + " conv=notrunc status=none"))
+            return "";
+        return card;
+    }
 };
 
 struct Mistake {
@@ -61,7 +90,9 @@ struct Mistake {
     std::string output;  // a regular expression; REPORT(text) for a failure report
     std::function<std::string(const std::string& card)> notice;
     bool unprivileged = false;
-    const char* fix = nullptr;  // a command of the notice, CARD for the card's path
+    // A command of the notice, CARD for the card's path; one that maps the
+    // drive is the run again.
+    const char* fix = nullptr;
 };
 
 void PrintTo(const Mistake& m, std::ostream* out) { *out << m.what; }
@@ -80,9 +111,29 @@ std::string unmapped(const std::string& why) {
            "point, such as DOSDRIVE_E=/dev/sdb1 (see man hardprep)\n";
 }
 
-std::string no_fat(const std::string& card, const std::string& found) {
-    return "E: " + card + " holds no FAT file system (found: " + found + "): format it with mkfs.fat " + card +
-           ", which erases it\n";
+std::string no_fat(const std::string& card, const std::string& found, const std::string& target = "CARD") {
+    return "E: " + card + " holds no FAT file system (found: " + found + "): format it with mkfs.fat " +
+           std::regex_replace(target, std::regex("CARD"), card) + ", which erases it\n";
+}
+
+std::string no_free_space(const std::string& card) {
+    return "E: " + card + " had no free space, so DATA.FIL is empty: remove other files from the card, or format it "
+           "anew, and run again\n";
+}
+
+void partitioned_image(Stage& s) {
+    if (!s.partitioned().empty())
+        s.map();
+}
+
+// A loop device whose partitions have nodes of their own, as a card
+// reader's card has.
+void partitioned_device(Stage& s) {
+    if (s.partitioned().empty() || !(s.loop = support::LoopDevice::attach(s.card)))
+        return;
+    s.card = s.loop->path;
+    if (s.made_by("partx -a CARD 2>/dev/null; test -b CARDp1"))
+        s.map();
 }
 
 // DATA.FIL and LOG.TXT, and DATA.FIL made to start in LOG.TXT's chain.
@@ -166,7 +217,58 @@ const Mistake mistakes[] = {
              s.map();
      },
      72, report("Disk-media error"),
-     [](const std::string& card) { return no_fat(card, "a GPT partition table, whose partitions are not read"); }},
+     [](const std::string& card) {
+         return "E: " + card + " holds no FAT file system (found: a GPT partition table, whose partitions are not "
+                "read): map the device of the card's FAT partition itself (such as /dev/sdb1) instead\n";
+     }},
+    {"a partitioned image with an unformatted FAT partition", "hardprep", partitioned_image, 72,
+     report("Disk-media error"),
+     [](const std::string& card) {
+         return "E: " + card + " (partition 1) holds no FAT file system (found: only zeros, as on a card never "
+                "formatted): format it with mkfs.fat --offset=2048 " + card + " 3072, which erases it\n";
+     },
+     false, "mkfs.fat --offset=2048 CARD 3072"},
+    {"a partitioned device with an unformatted FAT partition", "hardprep", partitioned_device, 72,
+     report("Disk-media error"),
+     [](const std::string& card) {
+         return "E: " + card + " (partition 1) holds no FAT file system (found: only zeros, as on a card never "
+                "formatted): format it with mkfs.fat " + card + "p1, which erases it\n";
+     },
+     false, "mkfs.fat CARDp1"},
+    {"FAT32 with fewer clusters than FAT32 needs", "hardprep",
+     [](Stage& s) {
+         s.image("-F 32 -s 8 2>/dev/null", 256 * 1024);
+         s.map();
+     },
+     72, report("Disk-media error"),
+     [](const std::string& card) {
+         return no_fat(card, "a FAT32 file system of 65,404 clusters, where FAT32 needs at least 65,525",
+                       "-F 16 CARD (or keep FAT32 with fewer sectors per cluster: mkfs.fat -F 32 -s 4 CARD)");
+     },
+     false, "mkfs.fat -F 16 CARD"},
+    {"FAT32 of 32 KiB clusters with too few of them", "hardprep",
+     [](Stage& s) {
+         s.image("-F 32 -s 64 2>/dev/null", 2 * 1024 * 1024);
+         s.map();
+     },
+     72, report("Disk-media error"),
+     [](const std::string& card) {
+         return no_fat(card, "a FAT32 file system of 65,518 clusters, where FAT32 needs at least 65,525",
+                       "-F 16 CARD (or keep FAT32 with fewer sectors per cluster: mkfs.fat -F 32 -s 32 CARD)");
+     },
+     false, "mkfs.fat -F 32 -s 32 CARD"},
+    {"an image's path as the argument", "sramprep",
+     [](Stage& s) {
+         s.image("-F 12 -s 1", 64);
+         s.map();
+         s.argument = s.card;
+     },
+     2, R"([\s\S]+)",
+     [](const std::string& card) {
+         return "to prepare a card, map a drive letter to its image file, device or mount point and name the "
+                "letter: DOSDRIVE_E=" + card + " sramprep E: (see man sramprep)\n";
+     },
+     false, "DOSDRIVE_E=CARD sramprep E:"},
     {"a volume larger than its image", "hardprep",
      [](Stage& s) {
          s.image();
@@ -176,9 +278,10 @@ const Mistake mistakes[] = {
      72, report("Disk-media error"),
      [](const std::string& card) {
          return "E: " + card + ": the FAT file system is damaged: it claims more sectors than the card or its "
-                "partition holds (an image cut short?); see what fsck.fat -n " + card + " finds, or format the "
-                "card anew with mkfs.fat\n";
-     }},
+                "partition holds (an image cut short?); see what fsck.fat -n " + card + " finds, or format it anew "
+                "with mkfs.fat " + card + "\n";
+     },
+     false, "mkfs.fat CARD"},
     {"a DATA.FIL that shares clusters with another file", "hardprep", cross_link, 72, report("Disk-media error"),
      [](const std::string& card) {
          return "E: " + card + ": the FAT file system is damaged (clusters that two entries share, or a broken "
@@ -194,7 +297,7 @@ const Mistake mistakes[] = {
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + ": permission denied: this user (" + nobody() + ") may not open it; run as root, "
-                "or give this user permission to read and write it (chmod, chown)\n";
+                "or ask its owner (root) to give this user permission to read and write it\n";
      },
      true},
     {"an image of the disk group this user may not open", "hardprep",
@@ -206,7 +309,7 @@ const Mistake mistakes[] = {
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + ": permission denied: this user (" + nobody() + ") may not open it; run as root, "
-                "or join the disk group (sudo usermod -aG disk " + nobody() + ", then log in again)\n";
+                "or join the disk group (as root: usermod -aG disk " + nobody() + ", then log in again)\n";
      },
      true},
     {"an image this user may only read", "hardprep",
@@ -218,20 +321,39 @@ const Mistake mistakes[] = {
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + ": this user (" + nobody() + ") may read it but not write it, so the card counts "
-                "as write-protected; run as root, or give this user permission to read and write it (chmod, "
-                "chown)\n";
+                "as write-protected; run as root, or ask its owner (root) to give this user permission to read and "
+                "write it\n";
      },
      true},
-    {"a full card", "sramprep", full_card, 0, "\r\nWriting sector 1  2 ",
+    {"a read-only image of another owner", "hardprep",
+     [](Stage& s) {
+         s.image();
+         chmod(s.card.c_str(), 0444);
+         s.map();
+     },
+     70, report("Permission denied"),
      [](const std::string& card) {
-         return "E: " + card + " had no free space, so DATA.FIL is empty: remove other files from the card, or "
-                "format it with mkfs.fat, and run again\n";
-     }},
+         return "E: " + card + " is read-only: the card is write-protected (it has no write permission bit, which "
+                "only root may give it); run as root, or ask root to give this user permission to write it\n";
+     },
+     true},
+    {"a read-only image, as root", "hardprep",
+     [](Stage& s) {
+         s.image();
+         chmod(s.card.c_str(), 0444);
+         s.map();
+     },
+     70, report("Permission denied"),
+     [](const std::string& card) {
+         return "E: " + card + " is read-only: the card is write-protected (it has no write permission bit; chmod "
+                "u+w " + card + " gives it one)\n";
+     },
+     false, "chmod u+w CARD"},
+    {"a full card", "sramprep", full_card, 0, "\r\nWriting sector 1  2 ", no_free_space},
     {"a full mounted card", "sramprep", full_mount, 0, "\r\nWriting sector 1  2 ",
      [](const std::string& card) {
-         return "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only\nE: " + card +
-                " had no free space, so DATA.FIL is empty: remove other files from the card, or format it with "
-                "mkfs.fat, and run again\n";
+         return "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only\n" +
+                no_free_space(card);
      }},
     {"a card with a volume label", "hardprep",
      [](Stage& s) {
@@ -258,14 +380,14 @@ protected:
 
 TEST_P(MistakeNotice, GivesTheNoticeThatNamesTheFix) {
     const Mistake& m = GetParam();
-    Stage stage{scratch, "", "", nullptr};
+    Stage stage{scratch};
     m.stage(stage);
     if (stage.assignment.empty())
         GTEST_SKIP() << "this machine cannot stage " << m.what;
     if (m.unprivileged && geteuid() != 0)
         GTEST_SKIP() << "runs as another user only when the tests run as root";
 
-    const e2e::Finished run = e2e::run_built(scratch, m.program, "E:", stage.assignment, m.unprivileged);
+    const e2e::Finished run = e2e::run_built(scratch, m.program, stage.argument, stage.assignment, m.unprivileged);
 
     EXPECT_EQ(run.status, m.status);
     EXPECT_TRUE(std::regex_match(run.output, std::regex(m.output))) << ::testing::PrintToString(run.output);
@@ -274,8 +396,21 @@ TEST_P(MistakeNotice, GivesTheNoticeThatNamesTheFix) {
         return;
     const std::string fix = std::regex_replace(m.fix, std::regex("CARD"), stage.card);
     ASSERT_NE(run.errors.find(fix), std::string::npos) << "the notice names another fix";
+    const std::vector<uint8_t> before =
+        stage.image_file.empty() ? std::vector<uint8_t>{} : support::read_bytes(stage.image_file);
     // fsck.fat ends with status 1 when it has repaired the card.
-    stage.made_by(std::string(m.fix) + " >/dev/null 2>&1");
+    if (!std::string_view(m.fix).starts_with("DOSDRIVE_"))
+        stage.made_by(std::string(m.fix) + " >/dev/null 2>&1");
+    if (!before.empty()) {
+        const std::vector<uint8_t> after = support::read_bytes(stage.image_file);
+        ASSERT_EQ(after.size(), before.size());
+        const auto first = static_cast<std::ptrdiff_t>(stage.fix_first);
+        const auto end = static_cast<std::ptrdiff_t>(stage.fix_first + stage.fix_bytes);
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + first, before.begin()))
+            << "the fix changed the partition table";
+        EXPECT_TRUE(std::equal(after.begin() + end, after.end(), before.begin() + end))
+            << "the fix changed another partition";
+    }
     const e2e::Finished again = e2e::run_built(scratch, m.program, "E:", stage.assignment, m.unprivileged);
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.errors, "");

@@ -1,6 +1,7 @@
 // The usage screens at the console, in a real terminal: placed from the
 // cursor that the terminal reports, wrapped at its width, scrolled in the
-// text window so that the last row keeps what it showed.
+// text window so that the last row keeps what it showed; below them, once
+// the terminal is given back, the line of how to map a card.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ TEST_P(UsageInTmux, ScreenCellByCell) {
     if (c.on_last_row)
         expected.put(rows, "bottom");
     expected.console_lines(c.program == "sramprep" ? usage_screens::sramprep : usage_screens::hardprep);
+    expected.teletype("to prepare a card, map a drive letter to its image file, device or mount point and name the "
+                      "letter: DOSDRIVE_E=card.img " + c.program + " E: (see man " + c.program + ")\r\n");
     expect_screen(pane, expected);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }

@@ -1,6 +1,7 @@
 // The built programs without a drive argument: the usage screen on a
-// redirected standard output, byte for byte, exit status 0, and nothing
-// touched on the drive that the letter would name.
+// redirected standard output, byte for byte, exit status 2, the line on
+// standard error of how to map a card, and nothing touched on the drive
+// that the letter would name.
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,9 @@ TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
         const std::string shown = arguments.empty() ? "(none)" : "\"" + arguments[0] + "\"";
         EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage)) << "arguments " << shown;
         EXPECT_EQ(result.exit_status, usage_screens::exit_status) << "arguments " << shown;
-        EXPECT_EQ(result.errors, "") << "arguments " << shown;
+        EXPECT_EQ(result.errors, "to prepare a card, map a drive letter to its image file, device or mount point and "
+                                 "name the letter: DOSDRIVE_E=card.img " + std::string(GetParam().name) + " E: (see "
+                                 "man " + GetParam().name + ")\n") << "arguments " << shown;
         EXPECT_TRUE(support::read_text(card) == fresh) << "arguments " << shown;
         EXPECT_TRUE(is_empty_directory(work.path())) << "arguments " << shown;
     }

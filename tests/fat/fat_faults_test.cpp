@@ -149,6 +149,16 @@ TEST(FatMetadataFault, AnEntryThatTheCloseCouldNotRecordIsWrittenByTheDrivesFlus
     EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(20 * 512));
 }
 
+// Each notice as its name: the face's own words are tested with the face.
+struct NamedNotices final : host::CardNotices {
+    std::string no_fat(const host::CardPlace&, const host::UnformattedMedium&) const override { return "no FAT"; }
+    std::string oversized_volume(const host::CardPlace&) const override { return "oversized"; }
+    std::string damaged_volume(const host::CardPlace&) const override { return "damaged"; }
+    std::string unwritten_metadata(const host::CardPlace& card) const override { return "unwritten: " + card.path; }
+    std::string volume_label(const host::CardPlace&, const std::string&) const override { return "label"; }
+    std::string no_free_space(const std::string&) const override { return "no free space"; }
+};
+
 // The second FAT copy refused at the close, and again, or not, at the end
 // of the run: the card's own drive tells the user to repair it only when
 // the end could not mend it.
@@ -158,10 +168,11 @@ TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithAN
         auto medium = make_card(fat12_card());
         auto faults = std::make_shared<sim::MediumFaults>();
         std::vector<std::string> notices;
-        const host::CardPlace place{"card.img"};
-        host::FatCardDrive made =
-            host::fat_card_drive(std::make_shared<sim::FaultyDevice>(borrowed_device(*medium), faults), place,
-                                 [] { return test_time; }, [&](const std::string& notice) { notices.push_back(notice); });
+        host::CardPlace place;
+        place.path = "card.img";
+        host::FatCardDrive made = host::fat_card_drive(
+            std::make_shared<sim::FaultyDevice>(borrowed_device(*medium), faults), place, NamedNotices{},
+            [] { return test_time; }, [&](const std::string& notice) { notices.push_back(notice); });
         auto file = made.drive->create({"DATA.FIL"}, 0);
         ASSERT_TRUE(file.ok());
         ASSERT_EQ(*(*file)->write(0, pattern(3000)), 3000u);
@@ -173,8 +184,7 @@ TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithAN
         EXPECT_EQ(made.drive->flush().ok(), !refused_again);
         EXPECT_EQ(check_volume(*medium).empty(), !refused_again);
         EXPECT_TRUE(made.drive->flush().ok());  // the card takes them now: nothing more to hear
-        EXPECT_EQ(notices, refused_again ? std::vector<std::string>{host::unwritten_metadata_notice(place)}
-                                           : std::vector<std::string>{});
+        EXPECT_EQ(notices, refused_again ? std::vector<std::string>{"unwritten: card.img"} : std::vector<std::string>{});
         EXPECT_EQ(check_volume(*medium), std::vector<std::string>{});
         EXPECT_EQ(*read_file(*medium, {"DATA.FIL"}), pattern(3000));
     }

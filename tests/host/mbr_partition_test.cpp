@@ -148,7 +148,7 @@ TEST(VolumeExtent, AnOverlappingTableIsDamagedWhateverTheLocation) {
         EXPECT_EQ(extent.finding, VolumeExtent::Finding::OverlappingPartitions);
         EXPECT_EQ(extent.problem,
                   ": the partition table is damaged: partition 1 (sectors 2048 to 34815) runs into partition 2, "
-                  "which starts at sector 18432; mend the table with fdisk so that partition 1 ends before "
+                  "which starts at sector 18432; mend the table so that partition 1 ends before "
                   "sector 18432");
     }
 }

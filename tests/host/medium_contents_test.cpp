@@ -41,6 +41,8 @@ const Medium media[] = {
      "a partition table with no FAT volume in it"},
     {"FAT of 4096-byte sectors", "mkfs.fat", "mkfs.fat -S 4096 CARD",
      "a FAT file system of 4096-byte sectors (only 512-byte ones are used)"},
+    {"FAT32 of fewer clusters than FAT32 needs", "mkfs.fat", "mkfs.fat -F 32 -s 8 CARD",
+     "a FAT32 file system of 1,018 clusters, where FAT32 needs at least 65,525"},
     {"a FAT boot sector without sectors per cluster", "mkfs.fat",
      "mkfs.fat CARD && printf '\\000' | dd of=CARD bs=1 seek=13 conv=notrunc status=none",
      "a damaged FAT boot sector"},

@@ -2,16 +2,19 @@
 // for a mounted card, filled to its last free byte as the Linux program
 // fills the same kind of mount; a letter with no drive; a card image that
 // DOSDRIVE_ names by a Windows path; a write-protected card; the usage
-// screens, byte for byte as the Linux programs write them.
+// screens, byte for byte as the Linux programs write them; card images
+// with a user's mistakes, whose notices name Windows' own tools.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "tests/support/card_tools.h"
+#include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
@@ -126,13 +129,53 @@ TEST_F(WindowsCard, AnImageOnAReadOnlyMountIsAWriteProtectedCard) {
 
 class WindowsUsage : public WindowsCard, public ::testing::WithParamInterface<std::string> {};
 
+// The Linux programs add a line on standard error of how to map a card.
 TEST_P(WindowsUsage, IsByteForByteTheLinuxProgramsScreen) {
     const e2e::ProgramResult windows = run_windows(*prefix, GetParam(), {});
     const e2e::ProgramResult linux = run_linux(GetParam(), {});
     EXPECT_EQ(windows.exit_status, linux.exit_status);
     EXPECT_EQ(windows.output, linux.output);
-    EXPECT_EQ(windows.errors, linux.errors);
+    EXPECT_EQ(windows.errors, "");
 }
+
+// A card image with a mistake on it, named by a Windows path: the notice
+// names Windows' tools, never a command of Linux.
+struct Mistake {
+    const char* what;
+    const char* command;  // makes CARD
+    int status;
+};
+
+void PrintTo(const Mistake& m, std::ostream* out) { *out << m.what; }
+
+class WindowsMistake : public WindowsCard, public ::testing::WithParamInterface<Mistake> {};
+
+TEST_P(WindowsMistake, GetsANoticeThatNamesNoLinuxCommand) {
+    for (const char* tool : {"mkfs.fat", "sfdisk", "truncate"})
+        if (!support::have_tool(tool))
+            GTEST_SKIP() << tool << " is needed";
+    const std::string card = scratch / "card.img";
+    const std::string command = std::regex_replace(GetParam().command, std::regex("CARD"), support::shell_quoted(card));
+    ASSERT_EQ(support::shell(command + " >/dev/null 2>&1").status, 0) << command;
+    const e2e::ProgramResult result = run_windows(*prefix, "hardprep", {"F:"}, {"DOSDRIVE_F=" + windows_path(card)});
+    EXPECT_EQ(result.exit_status, GetParam().status) << result.errors;
+    EXPECT_NE(result.errors, "");
+    for (const char* linux_word : {"mkfs", "fsck", "fatlabel", "mlabel", "chmod", "sudo", "fdisk", "/dev/", "man "})
+        EXPECT_EQ(result.errors.find(linux_word), std::string::npos) << result.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsMistake, ::testing::Values(
+    Mistake{"zeros", "truncate -s 1M CARD", 72},
+    Mistake{"FAT32 of too few clusters", "mkfs.fat -C -F 32 -s 8 CARD 262144", 72},
+    Mistake{"a partition left unformatted", "truncate -s 4M CARD && echo 'start=2048, type=c' | sfdisk -q CARD", 72},
+    Mistake{"a volume past its image", "mkfs.fat -C CARD 1024 && truncate -s 512K CARD", 72},
+    // Partition 1 made to run into partition 2: its length field becomes 32768.
+    Mistake{"partitions that overlap",
+            "truncate -s 24M CARD && printf 'start=2048, size=16384, type=c\\nstart=18432, type=83\\n' | sfdisk -q "
+            "CARD && printf '\\000\\200\\000\\000' | dd of=CARD bs=1 seek=458 conv=notrunc status=none",
+            72},
+    Mistake{"a volume label", "mkfs.fat -C -n LOGGER CARD 1024", 0}),
+    [](const auto& info) { return support::test_name_of(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsUsage, ::testing::Values("sramprep", "hardprep"),
                          [](const auto& info) { return info.param; });

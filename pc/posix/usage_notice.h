@@ -1,0 +1,17 @@
+#pragma once
+// The line on standard error after the usage screen: the screen speaks of
+// DOS drives, so the line says how this host maps a card to one, with the
+// path that the user gave where it names a card image, device or mount
+// point. The screen itself stays as the program shows it.
+
+#include <string>
+
+namespace pc::host {
+
+// The programs' exit status after the usage screen.
+inline constexpr int usage_status = 2;
+
+// `argument`: what the user typed instead of a drive ("" for nothing).
+std::string usage_notice(const std::string& argument, const std::string& program);
+
+}  // namespace pc::host
