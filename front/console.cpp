@@ -115,7 +115,7 @@ void Console::print_line(std::string_view text) {
 void Console::print_text(std::string_view text) { write_item(text); }
 
 void Console::print_single(float value) {
-    write_item(number_item(value, number_room_));
+    write_item(number_item(value, number_buffer_));
 }
 
 void Console::move_to_column(uint16_t column) {

@@ -60,7 +60,7 @@ private:
     bool scroll_pending_ = false;
     bool display_touched_ = false;
     pc::CursorShape start_shape_{};
-    NumberItemRoom number_room_;
+    NumberItemBuffer number_buffer_;
 };
 
 }  // namespace front

@@ -138,7 +138,7 @@ void DataFileChannel::append(std::string_view text) {
     }
 }
 
-void DataFileChannel::append(LastingText text) {
+void DataFileChannel::append(ConstantText text) {
     if (count_ == buffer_size)
         hand_over();
     if (count_ != 0 || text.text().size() != buffer_size)

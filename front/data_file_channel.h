@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "front/failure.h"
-#include "front/lasting_text.h"
+#include "front/constant_text.h"
 #include "pc/dos.h"
 
 namespace front {
@@ -29,7 +29,7 @@ public:
     void append(std::string_view text);
     // As the other, but a whole buffer of it that arrives at an empty buffer
     // stays where it lies until it goes to DOS.
-    void append(LastingText text);
+    void append(ConstantText text);
     // Closes file 1 when it is open and has not been tried yet.
     void close_all_files();
 

@@ -125,29 +125,29 @@ constexpr float whole_limit = 1e7f;
 
 // Whole numbers of up to seven digits, every block counter below
 // 10,000,000 among them, are exact and need no rounding.
-std::string_view whole_number_item(char sign, float magnitude, NumberItemRoom& room) {
-    char* start = room.text.data();
+std::string_view whole_number_item(char sign, float magnitude, NumberItemBuffer& buffer) {
+    char* start = buffer.text.data();
     start[0] = sign;
-    char* end = std::to_chars(start + 1, start + room.text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
+    char* end = std::to_chars(start + 1, start + buffer.text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
     *end++ = ' ';
-    room.size = static_cast<size_t>(end - start);
-    return {start, room.size};
+    buffer.size = static_cast<size_t>(end - start);
+    return {start, buffer.size};
 }
 
 }  // namespace
 
-std::string_view number_item(float value, NumberItemRoom& room) {
+std::string_view number_item(float value, NumberItemBuffer& buffer) {
     const char sign = value < 0 ? '-' : ' ';
     const float magnitude = std::fabs(value);
     if (magnitude < whole_limit && magnitude == std::floor(magnitude))
-        return whole_number_item(sign, magnitude, room);
+        return whole_number_item(sign, magnitude, buffer);
     // At most 12 characters ("1.234567E+38") between the sign and the space.
     const std::string text = magnitude_text(magnitude);
-    room.text[0] = sign;
-    char* end = std::copy(text.begin(), text.end(), room.text.data() + 1);
+    buffer.text[0] = sign;
+    char* end = std::copy(text.begin(), text.end(), buffer.text.data() + 1);
     *end++ = ' ';
-    room.size = static_cast<size_t>(end - room.text.data());
-    return {room.text.data(), room.size};
+    buffer.size = static_cast<size_t>(end - buffer.text.data());
+    return {buffer.text.data(), buffer.size};
 }
 
 }  // namespace front

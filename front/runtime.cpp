@@ -86,7 +86,7 @@ void Runtime::append(std::string_view text, Site site) {
     channel_->append(text);
 }
 
-void Runtime::append(LastingText text, Site site) {
+void Runtime::append(ConstantText text, Site site) {
     failures_.enter_statement(site);
     channel_->append(text);
 }

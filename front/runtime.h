@@ -15,7 +15,7 @@
 #include "front/exit_status.h"
 #include "front/failure.h"
 #include "front/interrupt_handlers.h"
-#include "front/lasting_text.h"
+#include "front/constant_text.h"
 #include "front/program.h"
 #include "pc/machine.h"
 
@@ -33,7 +33,7 @@ public:
     // --- the jobs' statements
     void open_data_file(const std::string& path, Site site = Site::current());
     void append(std::string_view text, Site site = Site::current());
-    void append(LastingText text, Site site = Site::current());
+    void append(ConstantText text, Site site = Site::current());
     void close_all_files(Site site = Site::current());
     void print_line(std::string_view text, Site site = Site::current());
     void print_text(std::string_view text, Site site = Site::current());

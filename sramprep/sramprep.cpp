@@ -45,7 +45,7 @@ void fill(front::Runtime& run, const std::string& data_file_path) {
             run.move_to_column(progress_column);
             run.print_single(block);
             block = block + 1.0f;
-            run.append(front::LastingText(block_text));
+            run.append(front::ConstantText(block_text));
         }
     } catch (const front::Failure& failure) {
         if (!run.trap_takes(failure))

@@ -133,7 +133,7 @@ private:
 
     SectorStatus write_fully(uint64_t offset, std::span<const uint8_t> data) {
         if (bound_) {
-            if (const int error = bound_->make_room(data.size()); error != 0)
+            if (const int error = bound_->before_write(data.size()); error != 0)
                 return write_status_for_errno(error);
         }
         size_t done = 0;

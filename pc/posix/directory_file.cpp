@@ -44,7 +44,7 @@ IoResult<uint32_t> DirectoryFile::write(uint32_t offset, std::span<const uint8_t
         return unexpected(write_protected_medium());
     const uint64_t room = offset < largest_ ? largest_ - offset : 0;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(data.size(), room));
-    if (const int error = bound_.make_room(length); error != 0)
+    if (const int error = bound_.before_write(length); error != 0)
         return unexpected(io_error_from_errno(error, ErrnoContext::Write));
     size_t done = 0;
     while (done < length) {

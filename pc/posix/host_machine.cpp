@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include "pc/host/host_run.h"
-#include "pc/host/notice_board.h"
+#include "pc/host/face.h"
+#include "pc/host/unmapped_drive_notice.h"
 #include "pc/host/terminal_geometry.h"
 #include "pc/host/terminal_view.h"
 #include "pc/posix/drive_map.h"
@@ -33,23 +34,6 @@ constexpr std::chrono::milliseconds cursor_answer_timeout{200};
 // The programs' "Device I/O error": what a run ends with, before it opens
 // anything, when a closed standard handle cannot be put on /dev/null.
 constexpr int device_io_error = 57;
-
-// The command's name, for the manual page that a notice points to.
-std::string program_name(int argc, char** argv) {
-    const std::string path = argc > 0 && argv[0] ? argv[0] : "sramprep";
-    return path.substr(path.find_last_of('/') + 1);
-}
-
-// The drives for the drive that the command line names, and what the user
-// should know about it (why it has no usable card, a configuration file
-// passed over, what the run meets on the card), on the standard error,
-// which the programs' own output never uses.
-std::array<std::unique_ptr<Drive>, drive_count> drives_for(const std::vector<std::string>& environment, int drive,
-                                                  const std::string& program, NoticeBoard& notices) {
-    DriveMapOptions options;
-    options.later = [&notices](const DriveNotice& notice) { notices.post(notice.text); };
-    return drives_of_run(build_drive_map(environment, drive, options), drive, environment, program, notices);
-}
 
 std::vector<std::string> environment_strings() {
     std::vector<std::string> strings;
@@ -78,83 +62,96 @@ Position start_cursor(const Terminal& terminal, const ScreenGeometry& geometry) 
 }
 
 // The terminal on standard output, as the PC's screen.
-struct Display {
+class Display final : public ProgramOutput {
+public:
     Display(TextScreen& screen, const Terminal& terminal, const ScreenGeometry& geometry)
-        : console(screen), sink(1) {
+        : console_(screen), sink_(1) {
         screen.set_cursor(start_cursor(terminal, geometry));
-        view.emplace(screen, sink, coarse_now);
+        view_.emplace(screen, sink_, coarse_now);
     }
-    ConsoleDevice console;
-    FdTerminalSink sink;
-    std::optional<TerminalView> view;
+    StdStream& stream() override { return console_; }
+    void flush() override { view_->flush(); }
+    void finish() override { view_->finish(); }
+
+private:
+    ConsoleDevice console_;
+    FdTerminalSink sink_;
+    std::optional<TerminalView> view_;
 };
 
-// The run from start-up to the end, with everything put back at its return.
-int run_at_the_terminal(int argc, char** argv, const ProgramMain& program) {
-    BreakKeysIgnored break_keys;
-    const std::optional<Terminal> terminal = Terminal::of_program();
-    std::optional<TerminalSession> session;
-    if (terminal)
-        session.emplace(*terminal);
-    const ScreenGeometry geometry = host_screen_geometry(terminal);
-    TextScreen screen(geometry.columns, geometry.rows);
-    Bios bios(screen, VideoAdapter::Vga);
-    // The console on a terminal shows the program's own lines only: notices
-    // that would land there wait until the terminal has been given back.
-    const bool console_on_terminal = terminal && isatty(1);
-    FdStream standard_error(2, device_info_of(2, false));
-    NoticeBoard notices(console_on_terminal && isatty(2) ? NoticeBoard::Timing::AfterTheRun
-                                                         : NoticeBoard::Timing::AsTheyArise,
-                        standard_error);
+// Standard output that is no terminal: a file, a pipe, /dev/null.
+class Redirected final : public ProgramOutput {
+public:
+    Redirected() : output_(1) {}
+    StdStream& stream() override { return output_.stream(); }
+    void flush() override { output_.flush(); }
 
-    DosSetup setup;
-    setup.environment = environment_strings();
-    setup.command_tail = command_tail_from_arguments(argc, argv);
-    const std::optional<int> drive = drive_named_in(setup.command_tail);
-    if (drive)
-        setup.drives = drives_for(setup.environment, *drive, program_name(argc, argv), notices);
-    setup.command_tail.push_back(0x0D);
+private:
+    StandardOutput output_;
+};
 
-    std::optional<Display> display;
-    if (console_on_terminal)
-        display.emplace(screen, *terminal, geometry);
-    std::optional<StandardOutput> redirected_output;
-    if (!display)
-        redirected_output.emplace(1);
-    // Before a key is read, all that the program has written is out.
-    const std::function<void()> bring_output_out = [&display, &redirected_output] {
-        if (display)
-            display->view->flush();
-        if (redirected_output)
-            redirected_output->flush();
-    };
+// The process on a terminal, or with its standard handles elsewhere. The
+// break keys are ignored and the terminal's modes kept from the start of
+// the run; the modes go back at its end, the break keys after it.
+class PosixFace final : public Face {
+public:
+    PosixFace(int argc, char** argv)
+        : argc_(argc), argv_(argv), terminal_(Terminal::of_program()), standard_error_(2, device_info_of(2, false)),
+          standard_input_(0, device_info_of(0, true)) {
+        if (terminal_)
+            session_.emplace(*terminal_);
+    }
 
-    FdStream input(0, device_info_of(0, true));
-    std::unique_ptr<Keyboard> keyboard;
-    if (isatty(0))
-        keyboard = std::make_unique<TerminalKeyboard>(0, bring_output_out);
-    else
-        keyboard = std::make_unique<StreamKeyboard>(0);
-    HostCpu cpu(bring_output_out);
+    std::string program_name() const override {
+        const std::string path = argc_ > 0 && argv_[0] ? argv_[0] : "sramprep";
+        return path.substr(path.find_last_of('/') + 1);
+    }
+    std::vector<std::string> environment() const override { return environment_strings(); }
+    ScreenGeometry screen_geometry() const override { return host_screen_geometry(terminal_); }
 
-    setup.standard_input = &input;
-    setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
-    setup.keyboard = keyboard.get();
-    setup.ending_requested = &ending_signal_word();
-    Dos dos(std::move(setup));
-    Machine machine{dos, bios, cpu};
-    const int status = run_program(machine, program).value_or(0);
-    sync_drives(dos);
-    if (display)
-        display->view->finish();
-    if (redirected_output)
-        redirected_output->flush();
-    session.reset();
-    if (status == usage_status && !drive)
-        notices.post(usage_notice(argc > 1 ? argv[1] : "", program_name(argc, argv)));
-    notices.run_ended();
-    return status;
-}
+    StdStream& standard_error() override { return standard_error_; }
+    bool notices_wait_for_the_end() const override { return console_on_terminal() && isatty(2); }
+
+    DriveMap drive_map(const std::vector<std::string>& environment, int drive,
+                       const DriveNoticeSink& later) override {
+        DriveMapOptions options;
+        options.later = later;
+        return build_drive_map(environment, drive, options);
+    }
+    std::string unmapped_drive_notice(const std::vector<std::string>& environment, int drive) const override {
+        return host::unmapped_drive_notice(environment, drive, program_name());
+    }
+
+    std::unique_ptr<ProgramOutput> program_output(TextScreen& screen) override {
+        if (console_on_terminal())
+            return std::make_unique<Display>(screen, *terminal_, host_screen_geometry(terminal_));
+        return std::make_unique<Redirected>();
+    }
+    StdStream& standard_input() override { return standard_input_; }
+    std::unique_ptr<Keyboard> keyboard(std::function<void()> bring_output_out) override {
+        if (isatty(0))
+            return std::make_unique<TerminalKeyboard>(0, std::move(bring_output_out));
+        return std::make_unique<StreamKeyboard>(0);
+    }
+    const volatile std::sig_atomic_t* ending_requested() const override { return &ending_signal_word(); }
+
+    void give_back_console() override { session_.reset(); }
+    std::optional<std::string> usage_notice(const std::string& argument) const override {
+        return host::usage_notice(argument, program_name());
+    }
+
+private:
+    // The console on a terminal shows the program's own lines only.
+    bool console_on_terminal() const { return terminal_ && isatty(1); }
+
+    int argc_;
+    char** argv_;
+    BreakKeysIgnored break_keys_;
+    std::optional<Terminal> terminal_;
+    std::optional<TerminalSession> session_;
+    FdStream standard_error_;
+    FdStream standard_input_;
+};
 
 }  // namespace
 
@@ -162,7 +159,11 @@ int run(int argc, char** argv, const ProgramMain& program) {
     if (!open_closed_standard_handles())
         return device_io_error;
     EndingSignals ending_signals;
-    const int status = run_at_the_terminal(argc, argv, program);
+    int status = 0;
+    {
+        PosixFace face(argc, argv);
+        status = run_on(face, argc, argv, program);
+    }
     ending_signals.end_by_received_signal();
     return status;
 }

@@ -8,9 +8,6 @@
 
 namespace pc::host {
 
-// The programs' exit status after the usage screen.
-inline constexpr int usage_status = 2;
-
 // `argument`: what the user typed instead of a drive ("" for nothing).
 std::string usage_notice(const std::string& argument, const std::string& program);
 

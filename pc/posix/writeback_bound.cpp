@@ -31,7 +31,7 @@ int sync_whole(int fd) {
 
 }  // namespace
 
-int WritebackBound::make_room(uint64_t bytes) {
+int WritebackBound::before_write(uint64_t bytes) {
     if (gathered_ + bytes <= step_bytes || gathered_ == 0)
         return 0;
     return turn();

@@ -27,7 +27,7 @@ public:
     // Before a write of `bytes`: the turn that keeps it within the bound.
     // 0, or the errno of a write-back that failed (the card's writes did
     // not all make it).
-    int make_room(uint64_t bytes);
+    int before_write(uint64_t bytes);
     // After the write of `bytes` at `offset` that the system took.
     void wrote(uint64_t offset, uint64_t bytes);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pc/host/host_run.h"
-#include "pc/host/notice_board.h"
+#include "pc/host/face.h"
 #include "pc/nul_device.h"
 #include "pc/windows/break_keys.h"
 #include "pc/windows/console.h"
@@ -49,99 +49,93 @@ std::vector<std::string> environment_strings() {
     return strings;
 }
 
-// The drives for the drive that the command line names, and what the user
-// should know about it, on the standard error.
-std::array<std::unique_ptr<Drive>, drive_count> drives_for(const std::vector<std::string>& environment, int drive,
-                                                           const std::string& program, host::NoticeBoard& notices) {
-    DriveMapOptions options;
-    options.later = [&notices](const host::DriveNotice& notice) { notices.post(notice.text); };
-    host::DriveMap map = build_drive_map(environment, drive, options);
-    for (const host::DriveNotice& notice : map.notices)
-        notices.post(notice.text);
-    if (!map.drives[drive])
-        notices.post(no_such_drive_notice(drive, program));
-    return std::move(map.drives);
-}
-
-std::unique_ptr<StdStream> standard_error_stream(HANDLE handle) {
+std::unique_ptr<StdStream> handle_stream(HANDLE handle, bool console_is_console) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return std::make_unique<NulDevice>();
-    return std::make_unique<HandleStream>(handle, device_info_of(handle, false));
+    return std::make_unique<HandleStream>(handle, device_info_of(handle, console_is_console));
 }
 
 // The console on standard output, as the PC's screen.
-struct Display {
+class Display final : public host::ProgramOutput {
+public:
     Display(TextScreen& screen, HANDLE output, const ConsoleWindow& window)
-        : console(screen), view(screen, output, window) {}
-    ConsoleDevice console;
-    ConsoleView view;
+        : console_(screen), view_(screen, output, window) {}
+    StdStream& stream() override { return console_; }
+    void flush() override { view_.flush(); }
+    void finish() override { view_.finish(); }
+
+private:
+    ConsoleDevice console_;
+    ConsoleView view_;
 };
 
-int run_at_the_console(int argc, char** argv, const ProgramMain& program) {
-    const HANDLE input_handle = GetStdHandle(STD_INPUT_HANDLE);
-    const HANDLE output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE error_handle = GetStdHandle(STD_ERROR_HANDLE);
-    BreakKeysIgnored break_keys;
-    std::optional<ConsoleSession> session(std::in_place, input_handle, output_handle);
-    const std::optional<ConsoleWindow> window = console_window(output_handle);
-    const host::ScreenGeometry geometry = window ? window->geometry : host::ScreenGeometry{};
-    TextScreen screen(geometry.columns, geometry.rows);
-    Bios bios(screen, VideoAdapter::Vga);
-    // The console shows the program's own lines only: notices that would
-    // land there wait until the run is over.
-    const std::unique_ptr<StdStream> standard_error = standard_error_stream(error_handle);
-    host::NoticeBoard notices(window && is_console(error_handle) ? host::NoticeBoard::Timing::AfterTheRun
-                                                                 : host::NoticeBoard::Timing::AsTheyArise,
-                              *standard_error);
+// Standard output that is no console: a file, a pipe, NUL.
+class Redirected final : public host::ProgramOutput {
+public:
+    explicit Redirected(HANDLE handle) : output_(handle) {}
+    StdStream& stream() override { return output_.stream(); }
+    void flush() override { output_.flush(); }
 
-    DosSetup setup;
-    setup.environment = environment_strings();
-    setup.command_tail = host::command_tail_from_arguments(argc, argv);
-    if (const std::optional<int> drive = host::drive_named_in(setup.command_tail))
-        setup.drives = drives_for(setup.environment, *drive, program_name(argc, argv), notices);
-    setup.command_tail.push_back(0x0D);
+private:
+    StandardOutput output_;
+};
 
-    std::optional<Display> display;
-    if (window)
-        display.emplace(screen, output_handle, *window);
-    std::optional<StandardOutput> redirected_output;
-    if (!display)
-        redirected_output.emplace(output_handle);
-    // Before a key is read, all that the program has written is out.
-    const std::function<void()> bring_output_out = [&display, &redirected_output] {
-        if (display)
-            display->view.flush();
-        if (redirected_output)
-            redirected_output->flush();
-    };
+// The process at its console, or with its standard handles elsewhere. The
+// break keys are ignored and the console's modes kept from the start of
+// the run; the modes go back at its end, the break keys after it.
+class WindowsFace final : public host::Face {
+public:
+    WindowsFace(int argc, char** argv)
+        : argc_(argc), argv_(argv), input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+          error_(GetStdHandle(STD_ERROR_HANDLE)), session_(std::in_place, input_, output_),
+          window_(console_window(output_)), standard_error_(handle_stream(error_, false)),
+          standard_input_(handle_stream(input_, true)) {}
 
-    std::unique_ptr<StdStream> input;
-    if (input_handle == nullptr || input_handle == INVALID_HANDLE_VALUE)
-        input = std::make_unique<NulDevice>();
-    else
-        input = std::make_unique<HandleStream>(input_handle, device_info_of(input_handle, true));
-    std::unique_ptr<Keyboard> keyboard;
-    if (is_console(input_handle))
-        keyboard = std::make_unique<ConsoleKeyboard>(input_handle, bring_output_out);
-    else
-        keyboard = std::make_unique<StreamKeyboard>(input_handle);
-    host::HostCpu cpu(bring_output_out);
+    std::string program_name() const override { return windows::program_name(argc_, argv_); }
+    std::vector<std::string> environment() const override { return environment_strings(); }
+    host::ScreenGeometry screen_geometry() const override {
+        return window_ ? window_->geometry : host::ScreenGeometry{};
+    }
 
-    setup.standard_input = input.get();
-    setup.standard_output = display ? static_cast<StdStream*>(&display->console) : &redirected_output->stream();
-    setup.keyboard = keyboard.get();
-    Dos dos(std::move(setup));
-    Machine machine{dos, bios, cpu};
-    const int status = run_program(machine, program).value_or(0);
-    host::sync_drives(dos);
-    if (display)
-        display->view.finish();
-    if (redirected_output)
-        redirected_output->flush();
-    session.reset();
-    notices.run_ended();
-    return status;
-}
+    StdStream& standard_error() override { return *standard_error_; }
+    bool notices_wait_for_the_end() const override { return window_ && is_console(error_); }
+
+    host::DriveMap drive_map(const std::vector<std::string>& environment, int drive,
+                             const host::DriveNoticeSink& later) override {
+        DriveMapOptions options;
+        options.later = later;
+        return build_drive_map(environment, drive, options);
+    }
+    std::string unmapped_drive_notice(const std::vector<std::string>&, int drive) const override {
+        return no_such_drive_notice(drive, program_name());
+    }
+
+    std::unique_ptr<host::ProgramOutput> program_output(TextScreen& screen) override {
+        if (window_)
+            return std::make_unique<Display>(screen, output_, *window_);
+        return std::make_unique<Redirected>(output_);
+    }
+    StdStream& standard_input() override { return *standard_input_; }
+    std::unique_ptr<Keyboard> keyboard(std::function<void()> bring_output_out) override {
+        if (is_console(input_))
+            return std::make_unique<ConsoleKeyboard>(input_, std::move(bring_output_out));
+        return std::make_unique<StreamKeyboard>(input_);
+    }
+
+    void give_back_console() override { session_.reset(); }
+
+private:
+    int argc_;
+    char** argv_;
+    HANDLE input_;
+    HANDLE output_;
+    HANDLE error_;
+    BreakKeysIgnored break_keys_;
+    std::optional<ConsoleSession> session_;
+    std::optional<ConsoleWindow> window_;
+    std::unique_ptr<StdStream> standard_error_;
+    std::unique_ptr<StdStream> standard_input_;
+};
 
 }  // namespace
 
@@ -149,6 +143,9 @@ int run_at_the_console(int argc, char** argv, const ProgramMain& program) {
 
 namespace pc::host {
 
-int run(int argc, char** argv, const ProgramMain& program) { return windows::run_at_the_console(argc, argv, program); }
+int run(int argc, char** argv, const ProgramMain& program) {
+    windows::WindowsFace face(argc, argv);
+    return run_on(face, argc, argv, program);
+}
 
 }  // namespace pc::host

@@ -1,5 +1,5 @@
 // The data file channel: text through the 512-byte buffer and whole blocks
-// of a lasting constant handed to DOS from where they lie go to the file in
+// of a constant handed to DOS from where they lie go to the file in
 // the order they came, one DOS write per full buffer, and the close hands
 // over what is left.
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "front/lasting_text.h"
+#include "front/constant_text.h"
 #include "pc/sim/sim_pc.h"
 #include "tests/front/test_program.h"
 #include "tests/programs/card_fixture.h"
@@ -61,29 +61,29 @@ TEST_P(DataFileChannel, WritesWhatCameInItsOrder) {
 const std::string spaces(512, ' ');
 
 INSTANTIATE_TEST_SUITE_P(Appends, DataFileChannel, testing::Values(
-    ChannelCase{"LastingBlocks",
+    ChannelCase{"ConstantBlocks",
                 [](front::Runtime& run) {
-                    run.append(front::LastingText(block_of_spaces));
-                    run.append(front::LastingText(block_of_spaces));
+                    run.append(front::ConstantText(block_of_spaces));
+                    run.append(front::ConstantText(block_of_spaces));
                 },
                 spaces + spaces, {512, 512}},
-    ChannelCase{"TextThenALastingBlock",
+    ChannelCase{"TextThenAConstantBlock",
                 [](front::Runtime& run) {
                     run.append("xy");
-                    run.append(front::LastingText(block_of_spaces));
+                    run.append(front::ConstantText(block_of_spaces));
                 },
                 "xy" + spaces, {512, 2}},
-    ChannelCase{"ALastingBlockThenText",
+    ChannelCase{"AConstantBlockThenText",
                 [](front::Runtime& run) {
-                    run.append(front::LastingText(block_of_spaces));
+                    run.append(front::ConstantText(block_of_spaces));
                     run.append("xy");
-                    run.append(front::LastingText(block_of_spaces));
+                    run.append(front::ConstantText(block_of_spaces));
                 },
                 spaces + "xy" + spaces, {512, 512, 2}},
-    ChannelCase{"AShortLastingConstant",
+    ChannelCase{"AShortConstant",
                 [](front::Runtime& run) {
-                    run.append(front::LastingText(short_constant));
-                    run.append(front::LastingText(block_of_spaces));
+                    run.append(front::ConstantText(short_constant));
+                    run.append(front::ConstantText(block_of_spaces));
                 },
                 "abc" + spaces, {512, 3}}),
     [](const testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });

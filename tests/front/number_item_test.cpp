@@ -21,8 +21,8 @@ using ItemCase = support::NumberItemCase;
 class NumberItemTable : public testing::TestWithParam<ItemCase> {};
 
 TEST_P(NumberItemTable, ShowsTheItem) {
-    front::NumberItemRoom room;
-    EXPECT_EQ(number_item(GetParam().value, room), GetParam().item);
+    front::NumberItemBuffer buffer;
+    EXPECT_EQ(number_item(GetParam().value, buffer), GetParam().item);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleTable, NumberItemTable, testing::ValuesIn(support::documented_number_items),
@@ -89,19 +89,19 @@ INSTANTIATE_TEST_SUITE_P(NotANumber, NumberItemTable, testing::Values(
 // The block counter of the fill: every whole number up to 9,999,999 shows as
 // its plain digits.
 TEST(NumberItem, WholeNumbersUpToSevenDigitsShowPlain) {
-    front::NumberItemRoom room;
+    front::NumberItemBuffer buffer;
     for (uint32_t n = 1; n < 10'000'000; n += 997) {
-        ASSERT_EQ(number_item(static_cast<float>(n), room), support::concat(" ", std::to_string(n), " ")) << n;
+        ASSERT_EQ(number_item(static_cast<float>(n), buffer), support::concat(" ", std::to_string(n), " ")) << n;
     }
     for (uint32_t n = 9'999'990; n < 10'000'000; ++n) {
-        ASSERT_EQ(number_item(static_cast<float>(n), room), support::concat(" ", std::to_string(n), " ")) << n;
+        ASSERT_EQ(number_item(static_cast<float>(n), buffer), support::concat(" ", std::to_string(n), " ")) << n;
     }
 }
 
-// One room for a run of items, as the console keeps it: a number one up from
-// the whole number before it is counted on in place, across carries, the
-// growth to one more digit, zero from below and the notation border; any
-// other item in between leaves nothing behind.
+// One buffer for a run of items, as the console keeps it: numbers one up
+// from the one before, across carries, the growth to one more digit, zero
+// from below and the notation border; any other item in between leaves
+// nothing behind.
 struct CountingCase {
     const char* name;
     float first;
@@ -111,10 +111,10 @@ struct CountingCase {
 class NumberItemCounting : public testing::TestWithParam<CountingCase> {};
 
 TEST_P(NumberItemCounting, ShowsWhatAFreshRoomShows) {
-    front::NumberItemRoom kept;
+    front::NumberItemBuffer kept;
     float value = GetParam().first;
     for (int i = 0; i < GetParam().count; ++i, value += 1.0f) {
-        front::NumberItemRoom fresh;
+        front::NumberItemBuffer fresh;
         const std::string expected(number_item(value, fresh));
         ASSERT_EQ(number_item(value, kept), expected) << value;
     }
@@ -130,15 +130,15 @@ INSTANTIATE_TEST_SUITE_P(Runs, NumberItemCounting, testing::Values(
     [](const testing::TestParamInfo<CountingCase>& info) { return std::string(info.param.name); });
 
 TEST(NumberItemCounting, OtherItemsBetweenAreNotCountedOn) {
-    front::NumberItemRoom room;
-    EXPECT_EQ(number_item(41.0f, room), " 41 ");
-    EXPECT_EQ(number_item(-41.0f, room), "-41 ");
-    EXPECT_EQ(number_item(-40.0f, room), "-40 ");
-    EXPECT_EQ(number_item(0.5f, room), " .5 ");
-    EXPECT_EQ(number_item(1.5f, room), " 1.5 ");
-    EXPECT_EQ(number_item(9.0f, room), " 9 ");
-    EXPECT_EQ(number_item(9.0f, room), " 9 ");
-    EXPECT_EQ(number_item(10.0f, room), " 10 ");
+    front::NumberItemBuffer buffer;
+    EXPECT_EQ(number_item(41.0f, buffer), " 41 ");
+    EXPECT_EQ(number_item(-41.0f, buffer), "-41 ");
+    EXPECT_EQ(number_item(-40.0f, buffer), "-40 ");
+    EXPECT_EQ(number_item(0.5f, buffer), " .5 ");
+    EXPECT_EQ(number_item(1.5f, buffer), " 1.5 ");
+    EXPECT_EQ(number_item(9.0f, buffer), " 9 ");
+    EXPECT_EQ(number_item(9.0f, buffer), " 9 ");
+    EXPECT_EQ(number_item(10.0f, buffer), " 10 ");
 }
 
 }  // namespace

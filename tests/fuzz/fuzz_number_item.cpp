@@ -11,8 +11,8 @@
 
 namespace {
 
-void expect_reference(float value, front::NumberItemRoom& room) {
-    const std::string fast(front::number_item(value, room));
+void expect_reference(float value, front::NumberItemBuffer& buffer) {
+    const std::string fast(front::number_item(value, buffer));
     const std::string exact = support::reference_number_item(value);
     if (fast != exact) {
         std::fprintf(stderr, "%a: \"%s\", the reference \"%s\"\n", static_cast<double>(value), fast.c_str(), exact.c_str());
@@ -22,14 +22,14 @@ void expect_reference(float value, front::NumberItemRoom& room) {
 
 }  // namespace
 
-// The value, then the value one up in the same room, as the fill counts.
+// The value, then the value one up in the same buffer, as the fill counts.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size != sizeof(float))
         return 0;
     float value = 0;
     std::memcpy(&value, data, sizeof value);
-    front::NumberItemRoom room;
-    expect_reference(value, room);
-    expect_reference(value + 1.0f, room);
+    front::NumberItemBuffer buffer;
+    expect_reference(value, buffer);
+    expect_reference(value + 1.0f, buffer);
     return 0;
 }

@@ -35,13 +35,13 @@ TEST(NumberItemReference, ExpansionIsExact) {
 }
 
 TEST(NumberItemReference, AgreesOnTheCountersOfTheFill) {
-    front::NumberItemRoom room;
+    front::NumberItemBuffer buffer;
     for (uint32_t n = 1; n <= 20000; ++n)
-        ASSERT_EQ(front::number_item(static_cast<float>(n), room), reference_number_item(static_cast<float>(n))) << n;
+        ASSERT_EQ(front::number_item(static_cast<float>(n), buffer), reference_number_item(static_cast<float>(n))) << n;
     for (const uint32_t around : {99999u, 999999u, 9999999u, 16777216u}) {
         for (uint32_t n = around - 300; n <= around + 300; ++n) {
             const float value = static_cast<float>(n);
-            ASSERT_EQ(front::number_item(value, room), reference_number_item(value)) << n;
+            ASSERT_EQ(front::number_item(value, buffer), reference_number_item(value)) << n;
         }
     }
 }
@@ -50,10 +50,10 @@ TEST(NumberItemReference, AgreesOnTheCountersOfTheFill) {
 // negative values, infinities and NaNs among them.
 TEST(NumberItemReference, AgreesOnAStrideThroughEveryBitPattern) {
     constexpr uint64_t stride = 16411;
-    front::NumberItemRoom room;
+    front::NumberItemBuffer buffer;
     for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += stride) {
         const auto value = std::bit_cast<float>(static_cast<uint32_t>(bits));
-        ASSERT_EQ(front::number_item(value, room), reference_number_item(value)) << "bits " << std::hex << bits;
+        ASSERT_EQ(front::number_item(value, buffer), reference_number_item(value)) << "bits " << std::hex << bits;
     }
 }
 

@@ -10,12 +10,12 @@
 
 namespace front {
 
-class LastingText {
+class ConstantText {
 public:
     // Only a constant in static storage makes one: the address must be a
     // constant expression.
     template <size_t N>
-    consteval explicit LastingText(const std::array<char, N>& constant) : text_(constant.data(), N) {}
+    consteval explicit ConstantText(const std::array<char, N>& constant) : text_(constant.data(), N) {}
 
     std::string_view text() const { return text_; }
 
