@@ -154,6 +154,7 @@ IoResult<uint32_t> FatFile::append_inside_last_cluster(std::span<const uint8_t> 
 IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data) {
     if (data.empty())
         return 0u;
+    TRY(volume_->data_writable());
     if (appends_inside_last_cluster(offset, data.size()))
         return append_inside_last_cluster(data);
     TRY(volume_->io().require_writable());
@@ -233,7 +234,10 @@ IoStatus FatFile::cut_chain(uint32_t length) {
         cursor_ = Cursor{};
     if (keep > 0)
         TRY(volume.fat().set(last, volume.geometry().end_of_chain_mark()));
-    TRY(free_chain(volume.fat(), volume.geometry(), released_from, tail));
+    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, tail); !freed) {
+        volume.allocator().forget_free_count();
+        return freed;
+    }
     volume.allocator().released(tail.length);
     return volume.flush_metadata();
 }
@@ -259,17 +263,23 @@ IoStatus FatFile::set_size(uint32_t length) {
     TRY(volume_->io().require_writable());
     if (length < size_)
         return shrink(length);
+    TRY(volume_->data_writable());
     // Growing fills with zeros as far as the volume has room.
     TRY(write_zeros(size_, length - size_));
     return Done{};
 }
 
-IoStatus FatFile::record_entry() {
+DirEntry FatFile::current_entry() const {
     DirEntry entry = entry_;
     entry.file_size.set(size_);
     entry.set_first_cluster(first_cluster_);
     stamp(entry, clock_);
     entry.attributes |= attribute::Archive;
+    return entry;
+}
+
+IoStatus FatFile::record_entry() {
+    const DirEntry entry = current_entry();
     TRY(write_entry(*volume_, place_, entry));
     entry_ = entry;
     modified_ = false;
@@ -327,6 +337,10 @@ IoStatus FatFile::close() {
     IoStatus recorded = volume_->flush_metadata();
     if (recorded && modified_)
         recorded = record_entry();
+    // The file is spent: an entry that did not go out is the volume's to
+    // write at its next flush, once the FAT it points into is there.
+    if (!recorded && modified_)
+        volume_->entry_unwritten(place_.sector, place_.slot, current_entry());
     const IoStatus synced = recorded ? volume_->io().sync() : recorded;
     return landed ? synced : landed;
 }

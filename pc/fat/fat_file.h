@@ -12,6 +12,10 @@
 // entry and the FAT after it; data that did not reach the medium (a held
 // run that the device lost, a sync that failed) is cut off the file first,
 // so that its length never claims what the medium does not hold.
+//
+// Once a write of the FAT or a directory has failed, the file writes no
+// more data (Volume::data_writable); its close writes the FAT and the entry
+// once more, and leaves an entry that still did not go out to the volume.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +60,8 @@ private:
     // Cuts the chain to the clusters that `length` needs, recording the
     // entry first.
     IoStatus cut_chain(uint32_t length);
-    // Writes the directory entry as the file stands now.
+    // The directory entry as the file stands now, and its write.
+    DirEntry current_entry() const;
     IoStatus record_entry();
     // Sends the data out and syncs it, cutting off what the medium lost.
     IoStatus land_data();

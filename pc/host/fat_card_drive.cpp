@@ -80,7 +80,11 @@ FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card
     case MediumSurvey::Finding::Unreadable:
         break;
     }
-    made.drive = watched_drive(fat::make_fat_drive(std::move(device), clock), std::move(watched), later);
+    fat::LeftUnwritten left_unwritten;
+    if (later)
+        left_unwritten = [later, notice = texts.unwritten_metadata(card)] { later(notice); };
+    made.drive = watched_drive(fat::make_fat_drive(std::move(device), clock, std::move(left_unwritten)),
+                               std::move(watched), later);
     return made;
 }
 

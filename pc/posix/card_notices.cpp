@@ -92,6 +92,12 @@ public:
                tool_for(card, "fsck.fat -a");
     }
 
+    std::string unwritten_metadata(const CardPlace& card) const override {
+        return card.path + ": the card refused FAT or directory sectors of this run twice, so its FAT file system "
+                           "may be inconsistent: repair it with " +
+               tool_for(card, "fsck.fat -a");
+    }
+
     std::string volume_label(const CardPlace& card, const std::string& label) const override {
         std::string remove;
         const std::optional<std::string> device = volume_device(card, card.volume_offset());

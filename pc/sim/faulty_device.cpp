@@ -5,7 +5,7 @@ namespace pc::sim {
 SectorStatus FaultyDevice::read(uint64_t first, std::span<uint8_t> data) {
     if (faults_->removed)
         return SectorStatus::NotReady;
-    if (faults_->unreadable)
+    if (faults_->unreadable || ++faults_->reads == faults_->fail_read_number)
         return SectorStatus::Error;
     return inner_->read(first, data);
 }

@@ -83,7 +83,13 @@ void SimPc::build() {
 std::optional<uint8_t> SimPc::run(const ProgramMain& program) {
     build();
     Machine machine{*dos_, *bios_, keyboard};
-    return run_program(machine, program);
+    const std::optional<uint8_t> status = run_program(machine, program);
+    // As a host's run ends: every drive writes back what it holds, unless
+    // the plan took the card out.
+    for (int index = 0; index < drive_count && !plan.card_out(); ++index)
+        if (Drive* drive = dos_->drive(index))
+            (void)drive->flush();
+    return status;
 }
 
 Drive* SimPc::drive(char letter) const { return dos_->drive(drive_index(letter)); }

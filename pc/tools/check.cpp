@@ -144,9 +144,9 @@ private:
         }
         if (lost != 0)
             problem(std::to_string(lost) + " lost clusters");
-        const std::optional<uint32_t> recorded = volume_.allocator().free_count();
-        if (recorded && *recorded != free)
-            problem("FSInfo free count " + std::to_string(*recorded) + ", really " + std::to_string(free));
+        const Volume::FsInfoState& fs_info = volume_.fs_info();
+        if (fs_info.present && fs_info.free_count != fs_info_unknown && fs_info.free_count != free)
+            problem("FSInfo free count " + std::to_string(fs_info.free_count) + ", really " + std::to_string(free));
     }
 
     Volume& volume_;

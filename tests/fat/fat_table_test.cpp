@@ -61,7 +61,7 @@ TEST(ClusterAllocator, TheSearchWrapsFromTheHintToTheStart) {
     auto medium = make_card(fat12_card());
     VolumeProbe probe(*medium);
     const Geometry& g = probe.geometry();
-    ClusterAllocator allocator(probe.volume().fat(), g, g.last_cluster() - 1, std::nullopt);
+    ClusterAllocator allocator(probe.volume().fat(), g, g.last_cluster() - 1);
     auto found = allocator.find_free();
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(**found, g.last_cluster() - 1);
@@ -76,7 +76,7 @@ TEST(ClusterAllocator, AFullVolumeIsKnownFullUntilAClusterIsReleased) {
     const Geometry& g = probe.geometry();
     for (uint32_t c = 2; c <= g.last_cluster(); ++c)
         ASSERT_TRUE(probe.volume().fat().set(c, 0xFFF).ok());
-    ClusterAllocator allocator(probe.volume().fat(), g, 2, std::nullopt);
+    ClusterAllocator allocator(probe.volume().fat(), g, 2);
     EXPECT_FALSE(*allocator.find_free());
     ASSERT_TRUE(probe.volume().fat().set(50, 0).ok());
     EXPECT_FALSE(*allocator.find_free());
@@ -94,7 +94,7 @@ TEST(ClusterAllocator, AVolumeFilledToItsEndIsKnownFullWithoutASecondPass) {
     sim::FaultyDevice device(borrowed_device(*medium), faults);
     VolumeIo io(borrowed_device(device), 0, g.total_sectors);
     FatTable fat(io, g, 2);
-    ClusterAllocator allocator(fat, g, 2, std::nullopt);
+    ClusterAllocator allocator(fat, g, 2);
     for (uint32_t previous = 0; previous != g.last_cluster();) {
         const auto found = allocator.find_free();
         ASSERT_TRUE(found.ok() && *found);

@@ -117,6 +117,9 @@ TEST(CardNotice, ToolsWithoutAnOffsetAreGivenThePartitionsDevice) {
     EXPECT_EQ(pc::host::linux_card_notices().damaged_volume(partition),
               "/dev/sdb: the FAT file system is damaged (clusters that two entries share, or a broken chain): "
               "repair it with fsck.fat -a /dev/sdb2");
+    EXPECT_EQ(pc::host::linux_card_notices().unwritten_metadata(partition),
+              "/dev/sdb: the card refused FAT or directory sectors of this run twice, so its FAT file system may be "
+              "inconsistent: repair it with fsck.fat -a /dev/sdb2");
     EXPECT_EQ(pc::host::linux_card_notices().volume_label(partition, "LOGGER"),
               "/dev/sdb has the volume label \"LOGGER\", which the logger's cards should not have: remove it with "
               "fatlabel -r /dev/sdb2");
