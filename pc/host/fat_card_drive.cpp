@@ -51,7 +51,7 @@ MediumSurvey survey_medium(const std::shared_ptr<SectorDevice>& device) {
         return survey;
     }
     survey.finding = MediumSurvey::Finding::Volume;
-    if (IoResult<std::optional<std::string>> label = fat::volume_label(**volume))
+    if (IoResult<std::optional<std::string>> label = volume_label(**volume))
         survey.label = *label;
     return survey;
 }

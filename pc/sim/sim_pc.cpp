@@ -20,7 +20,7 @@ void SimPc::set_drive(char letter, std::unique_ptr<Drive> drive, std::string cur
     current_directories[index] = std::move(current_directory);
 }
 
-SimCard SimPc::insert_card(char letter, std::shared_ptr<fat::MemoryDevice> medium, std::string current_directory) {
+SimCard SimPc::insert_card(char letter, std::shared_ptr<tools::MemoryDevice> medium, std::string current_directory) {
     SimCard card{std::move(medium), std::make_shared<MediumFaults>()};
     auto device = std::make_unique<FaultyDevice>(card.medium, card.faults);
     set_drive(letter, fat::make_fat_drive(std::move(device), [] { return sim_clock_time; }),

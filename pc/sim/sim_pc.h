@@ -29,7 +29,7 @@ enum class Target { Console, File, Nul, Printer };
 // A card in a simulated drive: its medium stays readable after the run,
 // and its faults can be switched at any time.
 struct SimCard {
-    std::shared_ptr<fat::MemoryDevice> medium;
+    std::shared_ptr<tools::MemoryDevice> medium;
     std::shared_ptr<MediumFaults> faults;
 };
 
@@ -62,7 +62,7 @@ public:
 
     void set_drive(char letter, std::unique_ptr<Drive> drive, std::string current_directory = "");
     // `medium` (a formatted card) as drive `letter`, through a FAT drive.
-    SimCard insert_card(char letter, std::shared_ptr<fat::MemoryDevice> medium, std::string current_directory = "");
+    SimCard insert_card(char letter, std::shared_ptr<tools::MemoryDevice> medium, std::string current_directory = "");
 
     // A screen filled with a recognisable pattern before the run, so that
     // tests see which cells the program wrote.

@@ -7,10 +7,10 @@
 
 #include "pc/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 inline std::shared_ptr<SectorDevice> borrowed_device(SectorDevice& device) {
     return std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device);
 }
 
-}  // namespace pc::fat
+}  // namespace pc::tools

@@ -15,7 +15,7 @@
 #include "pc/io_error.h"
 #include "pc/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 struct CardEntry {
     std::string name;  // "DATA.FIL"
@@ -50,4 +50,4 @@ struct CardSpace {
 
 IoResult<CardSpace> card_space(SectorDevice& device);
 
-}  // namespace pc::fat
+}  // namespace pc::tools

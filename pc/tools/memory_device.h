@@ -7,7 +7,7 @@
 
 #include "pc/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 class MemoryDevice final : public SectorDevice {
 public:
@@ -35,4 +35,4 @@ private:
     bool read_only_;
 };
 
-}  // namespace pc::fat
+}  // namespace pc::tools

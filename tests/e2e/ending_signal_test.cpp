@@ -111,8 +111,8 @@ void expect_a_clean_end(const std::string& image, const std::vector<uint8_t>& be
     EXPECT_EQ(checked.status, 0) << checked.output;
     const std::vector<uint8_t> after = support::read_bytes(image);
     EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
-    pc::fat::MemoryDevice original(before);
-    pc::fat::MemoryDevice card(after);
+    pc::tools::MemoryDevice original(before);
+    pc::tools::MemoryDevice card(after);
     EXPECT_EQ(support::files_not_ours(card), support::files_not_ours(original));
     const std::string data = read_file(image, "DATA.FIL");
     EXPECT_EQ(data.find_first_not_of(' '), std::string::npos) << "DATA.FIL holds more than blocks of spaces";

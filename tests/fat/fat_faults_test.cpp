@@ -15,19 +15,19 @@ namespace {
 
 // A drive behind a faulty device on a formatted memory card.
 struct FaultyCard {
-    std::unique_ptr<MemoryDevice> medium;
+    std::unique_ptr<tools::MemoryDevice> medium;
     std::shared_ptr<sim::MediumFaults> faults = std::make_shared<sim::MediumFaults>();
     std::unique_ptr<Drive> drive;
 
-    explicit FaultyCard(const FormatOptions& options) : medium(make_card(options)) {
-        drive = make_fat_drive(std::make_unique<sim::FaultyDevice>(borrowed_device(*medium), faults),
+    explicit FaultyCard(const tools::FormatOptions& options) : medium(tools::make_card(options)) {
+        drive = make_fat_drive(std::make_unique<sim::FaultyDevice>(tools::borrowed_device(*medium), faults),
                                [] { return test_time; });
     }
 };
 
 TEST(FatWriteProtect, RefusesOnlyTheRequestsThatWouldChangeTheMedium) {
-    auto medium = make_card(fat12_card());
-    ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(3000)).ok());
+    auto medium = tools::make_card(fat12_card());
+    ASSERT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(3000)).ok());
     medium->set_read_only(true);
     const std::vector<uint8_t> before = medium->bytes();
     Card card = Card::on(std::move(medium));
@@ -62,8 +62,8 @@ TEST(FatWriteProtect, AWriteAnsweredWriteProtectedChangesNothingAndCanBeRetried)
     card.faults->write_protected = false;
     EXPECT_EQ(*(*file)->write(0, pattern(1000)), 1000u);
     ASSERT_TRUE((*file)->close().ok());
-    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(1000));
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(*tools::read_file(*card.medium, {"DATA.FIL"}), pattern(1000));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
 }
 
 TEST(FatMount, AMediumThatIsNotReadyIsReportedAndMountedOnceItIs) {
@@ -92,8 +92,8 @@ TEST(FatWriteFault, AFailedSectorEndsTheWriteAndLeavesTheFileAsFarAsItGot) {
     EXPECT_EQ((*file)->write((*file)->size(), block).error(), device_error(DeviceError::WriteFault));
     EXPECT_EQ((*file)->size(), 10 * 512u);
     ASSERT_TRUE((*file)->close().ok());
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
-    EXPECT_EQ(read_file(*card.medium, {"DATA.FIL"})->size(), 10 * 512u);
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(tools::read_file(*card.medium, {"DATA.FIL"})->size(), 10 * 512u);
 }
 
 TEST(FatWriteFault, AFailedCloseCanBeRetried) {
@@ -106,8 +106,8 @@ TEST(FatWriteFault, AFailedCloseCanBeRetried) {
     EXPECT_EQ((*file)->close().error(), device_error(DeviceError::NotReady));
     card.faults->removed = false;
     EXPECT_TRUE((*file)->close().ok());
-    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(4000));
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(*tools::read_file(*card.medium, {"DATA.FIL"}), pattern(4000));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
 }
 
 // A FAT write that fails as DOS's write of 0 bytes frees an old file's
@@ -115,8 +115,8 @@ TEST(FatWriteFault, AFailedCloseCanBeRetried) {
 // the card's FAT still gave to the old chain.
 TEST(FatMetadataFault, NoDataGoesOutAfterAFailedFatWriteAndTheCloseWritesTheFatOnceMore) {
     FaultyCard card(fat12_card());
-    ASSERT_TRUE(add_file(*card.medium, {"DATA.FIL"}, pattern(9000, 2)).ok());
-    ASSERT_TRUE(add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
+    ASSERT_TRUE(tools::add_file(*card.medium, {"DATA.FIL"}, pattern(9000, 2)).ok());
+    ASSERT_TRUE(tools::add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
     auto file = card.drive->open({"DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file.ok());
     card.faults->fail_write_number = card.faults->sector_writes + 2;  // the entry first, then the FAT
@@ -128,9 +128,9 @@ TEST(FatMetadataFault, NoDataGoesOutAfterAFailedFatWriteAndTheCloseWritesTheFatO
     EXPECT_EQ(card.faults->sector_writes, writes);
     EXPECT_TRUE((*file)->close().ok());
 
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
-    EXPECT_EQ(read_file(*card.medium, {"DATA.FIL"})->size(), 0u);
-    EXPECT_EQ(*read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(tools::read_file(*card.medium, {"DATA.FIL"})->size(), 0u);
+    EXPECT_EQ(*tools::read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
 }
 
 // The close cannot read the sector of the file's entry. Before, the entry
@@ -142,11 +142,11 @@ TEST(FatMetadataFault, AnEntryThatTheCloseCouldNotRecordIsWrittenByTheDrivesFlus
     ASSERT_EQ(*(*file)->write(0, pattern(20 * 512)), 20 * 512u);
     card.faults->fail_read_number = card.faults->reads + 1;
     EXPECT_EQ((*file)->close().error(), device_error(DeviceError::ReadFault));
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{"20 lost clusters"});
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{"20 lost clusters"});
 
     EXPECT_TRUE(card.drive->flush().ok());
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
-    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(20 * 512));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(*tools::read_file(*card.medium, {"DATA.FIL"}), pattern(20 * 512));
 }
 
 // Each notice as its name: the face's own words are tested with the face.
@@ -165,13 +165,13 @@ struct NamedNotices final : host::CardNotices {
 TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithANotice) {
     for (const bool refused_again : {false, true}) {
         SCOPED_TRACE(refused_again ? "refused again" : "refused once");
-        auto medium = make_card(fat12_card());
+        auto medium = tools::make_card(fat12_card());
         auto faults = std::make_shared<sim::MediumFaults>();
         std::vector<std::string> notices;
         host::CardPlace place;
         place.path = "card.img";
         host::FatCardDrive made = host::fat_card_drive(
-            std::make_shared<sim::FaultyDevice>(borrowed_device(*medium), faults), place, NamedNotices{},
+            std::make_shared<sim::FaultyDevice>(tools::borrowed_device(*medium), faults), place, NamedNotices{},
             [] { return test_time; }, [&](const std::string& notice) { notices.push_back(notice); });
         auto file = made.drive->create({"DATA.FIL"}, 0);
         ASSERT_TRUE(file.ok());
@@ -182,11 +182,11 @@ TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithAN
             faults->fail_next_write(SectorStatus::Error);
 
         EXPECT_EQ(made.drive->flush().ok(), !refused_again);
-        EXPECT_EQ(check_volume(*medium).empty(), !refused_again);
+        EXPECT_EQ(tools::check_volume(*medium).empty(), !refused_again);
         EXPECT_TRUE(made.drive->flush().ok());  // the card takes them now: nothing more to hear
         EXPECT_EQ(notices, refused_again ? std::vector<std::string>{"unwritten: card.img"} : std::vector<std::string>{});
-        EXPECT_EQ(check_volume(*medium), std::vector<std::string>{});
-        EXPECT_EQ(*read_file(*medium, {"DATA.FIL"}), pattern(3000));
+        EXPECT_EQ(tools::check_volume(*medium), std::vector<std::string>{});
+        EXPECT_EQ(*tools::read_file(*medium, {"DATA.FIL"}), pattern(3000));
     }
 }
 
@@ -194,8 +194,8 @@ TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithAN
 // then FAT sectors; the directory entry comes last. The image then has
 // only lost clusters, and the other files are intact.
 TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
-    auto medium = make_card(fat32_card());
-    ASSERT_TRUE(add_file(*medium, {"OTHER.TXT"}, pattern(3000)).ok());
+    auto medium = tools::make_card(fat32_card());
+    ASSERT_TRUE(tools::add_file(*medium, {"OTHER.TXT"}, pattern(3000)).ok());
     Card card = Card::on(std::move(medium));
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
@@ -204,14 +204,14 @@ TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
     const size_t blocks = (FatTable::default_cache_sectors + 50) * 128;
     for (size_t i = 0; i < blocks; ++i)
         ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
-    MemoryDevice snapshot(card.medium->bytes());
-    const std::vector<std::string> problems = check_volume(snapshot);
+    tools::MemoryDevice snapshot(card.medium->bytes());
+    const std::vector<std::string> problems = tools::check_volume(snapshot);
     ASSERT_FALSE(problems.empty());  // the FAT cache had to give up sectors
     for (const std::string& problem : problems)
         EXPECT_TRUE(problem.find("lost clusters") != std::string::npos || problem.find("FSInfo") != std::string::npos)
             << problem;
-    EXPECT_EQ(*read_file(snapshot, {"OTHER.TXT"}), pattern(3000));
-    EXPECT_EQ(read_file(snapshot, {"DATA.FIL"})->size(), 0u);
+    EXPECT_EQ(*tools::read_file(snapshot, {"OTHER.TXT"}), pattern(3000));
+    EXPECT_EQ(tools::read_file(snapshot, {"DATA.FIL"})->size(), 0u);
 }
 
 // DOS's create of an existing file, the card pulled out at each of the
@@ -223,20 +223,20 @@ TEST(FatWriteOrder, ACreateOverAnOldFileCutOffAnywhereLeavesItWholeOrEmpty) {
     for (uint64_t n = 1;; ++n) {
         SCOPED_TRACE("the card pulled out at sector write " + std::to_string(n));
         FaultyCard card(fat12_card());
-        ASSERT_TRUE(add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
-        ASSERT_TRUE(add_file(*card.medium, {"DATA.FIL"}, pattern(5000, 2)).ok());
+        ASSERT_TRUE(tools::add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
+        ASSERT_TRUE(tools::add_file(*card.medium, {"DATA.FIL"}, pattern(5000, 2)).ok());
         card.faults->fail_write_number = n;
         card.faults->fail_with = SectorStatus::NotReady;
         auto file = card.drive->create({"DATA.FIL"}, 0);
         const bool done = file.ok() && (*file)->close().ok();
         const bool struck = card.faults->sector_writes == n;
         EXPECT_EQ(done, !struck);
-        for (const std::string& problem : check_volume(*card.medium))
+        for (const std::string& problem : tools::check_volume(*card.medium))
             EXPECT_TRUE(struck && (problem.find("lost clusters") != std::string::npos ||
                                    problem.find("differs from the first") != std::string::npos))
                 << problem;
-        EXPECT_EQ(*read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
-        const auto data = read_file(*card.medium, {"DATA.FIL"});
+        EXPECT_EQ(*tools::read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
+        const auto data = tools::read_file(*card.medium, {"DATA.FIL"});
         ASSERT_TRUE(data.ok());
         EXPECT_TRUE(data->empty() || (struck && *data == pattern(5000, 2))) << data->size() << " bytes";
         if (!struck)

@@ -116,8 +116,8 @@ private:
 TEST(ImageDevice, AFileThatMayOnlyBeReadIsAWriteProtectedMedium) {
     support::ScratchDir dir;
     const std::string path = dir / "locked.img";
-    auto card = make_card(fat12_card());
-    ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(2000)).ok());
+    auto card = tools::make_card(fat12_card());
+    ASSERT_TRUE(tools::add_file(*card, {"DATA.FIL"}, pattern(2000)).ok());
     support::write_bytes(path, card->bytes());
     UnwritableFile locked(path);
     if (!locked.made())

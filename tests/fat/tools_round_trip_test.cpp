@@ -164,11 +164,11 @@ TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
 }
 
 TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
-    for (const FormatOptions& options : {fat12_card(), fat16_card(), fat32_card()}) {
-        auto card = make_card(options);
-        ASSERT_TRUE(add_directory(*card, {"SUB"}).ok());
-        ASSERT_TRUE(add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
-        ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
+    for (const tools::FormatOptions& options : {fat12_card(), fat16_card(), fat32_card()}) {
+        auto card = tools::make_card(options);
+        ASSERT_TRUE(tools::add_directory(*card, {"SUB"}).ok());
+        ASSERT_TRUE(tools::add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
+        ASSERT_TRUE(tools::add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
         const ToolImage image{dir / "ours.img", 0};
         support::write_bytes(image.path, card->bytes());
         const support::ShellResult checked = check_with_fsck(image);

@@ -57,7 +57,7 @@ CardRun run_on_card(Program program, const std::vector<uint8_t>& image, const Fa
     }
     pc.plan.faults = faults.requests;
 
-    auto medium = std::make_shared<pc::fat::MemoryDevice>(image);
+    auto medium = std::make_shared<pc::tools::MemoryDevice>(image);
     auto medium_faults = std::make_shared<pc::sim::MediumFaults>(faults.medium);
     std::unique_ptr<pc::SectorDevice> below = std::make_unique<pc::sim::FaultyDevice>(medium, medium_faults);
     if (faults.writes_gathered)

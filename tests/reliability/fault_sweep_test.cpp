@@ -143,7 +143,7 @@ std::string version_text(pc::DosVersion version) {
 }
 
 std::optional<uint32_t> old_data_file_size(const SweepCard& card) {
-    pc::fat::MemoryDevice medium(card.image);
+    pc::tools::MemoryDevice medium(card.image);
     return support::data_file_size(medium);
 }
 
@@ -242,7 +242,7 @@ TEST_P(OneMediaError, LeavesTheCardCleanOrWithLostClustersAtWorst) {
     none.writes_gathered = true;
     const CardRun clean = run_on_card(param.program, card.image, none);
     ASSERT_EQ(clean.status, 0) << card.name;
-    pc::fat::MemoryDevice filled(clean.image);
+    pc::tools::MemoryDevice filled(clean.image);
     const std::optional<uint32_t> full_size = support::data_file_size(filled);
     const uint64_t positions = param.at_reads ? clean.reads : clean.write_requests.size();
 

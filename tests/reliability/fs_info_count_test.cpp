@@ -20,16 +20,16 @@ namespace {
 
 struct StartingCount {
     const char* what;
-    uint32_t (*count)(const pc::fat::CardSpace& space);
+    uint32_t (*count)(const pc::tools::CardSpace& space);
 };
 
 const StartingCount starting_counts[] = {
-    {"0xFFFFFFFE", [](const pc::fat::CardSpace&) { return 0xFFFFFFFEu; }},
-    {"one more than the volume has clusters", [](const pc::fat::CardSpace& space) { return space.clusters + 1; }},
-    {"0, full", [](const pc::fat::CardSpace&) { return 0u; }},
-    {"one too few", [](const pc::fat::CardSpace& space) { return space.free_clusters - 1; }},
-    {"25 too many", [](const pc::fat::CardSpace& space) { return space.free_clusters + 25; }},
-    {"unknown", [](const pc::fat::CardSpace&) { return pc::fat::fs_info_unknown; }},
+    {"0xFFFFFFFE", [](const pc::tools::CardSpace&) { return 0xFFFFFFFEu; }},
+    {"one more than the volume has clusters", [](const pc::tools::CardSpace& space) { return space.clusters + 1; }},
+    {"0, full", [](const pc::tools::CardSpace&) { return 0u; }},
+    {"one too few", [](const pc::tools::CardSpace& space) { return space.free_clusters - 1; }},
+    {"25 too many", [](const pc::tools::CardSpace& space) { return space.free_clusters + 25; }},
+    {"unknown", [](const pc::tools::CardSpace&) { return pc::fat::fs_info_unknown; }},
 };
 
 uint32_t fs_info_sector(const std::vector<uint8_t>& image) {
@@ -50,8 +50,8 @@ void record_free_count(std::vector<uint8_t>& image, uint32_t count) {
 TEST(FsInfoFreeCount, ARunThatEndsWithZeroLeavesItRightOrUnknownWhateverItWasBefore) {
     for (const Program program : {Program::Sramprep, Program::Hardprep}) {
         for (SweepCard card : small_fill_cards(pc::fat::FatType::Fat32)) {
-            pc::fat::MemoryDevice laid_out(card.image);
-            const auto space = pc::fat::card_space(laid_out);
+            pc::tools::MemoryDevice laid_out(card.image);
+            const auto space = pc::tools::card_space(laid_out);
             ASSERT_TRUE(space.ok());
             ASSERT_NE(fs_info_sector(card.image), 0u);
             FsckBatch fsck(card);
@@ -64,8 +64,8 @@ TEST(FsInfoFreeCount, ARunThatEndsWithZeroLeavesItRightOrUnknownWhateverItWasBef
 
                 const CardRun run = run_on_card(program, image, Faults{});
                 EXPECT_EQ(run.status, 0);
-                pc::fat::MemoryDevice after(run.image);
-                const auto free = pc::fat::card_space(after);
+                pc::tools::MemoryDevice after(run.image);
+                const auto free = pc::tools::card_space(after);
                 ASSERT_TRUE(free.ok());
                 const uint32_t recorded = recorded_free_count(run.image);
                 EXPECT_TRUE(recorded == free->free_clusters || recorded == pc::fat::fs_info_unknown) << recorded;

@@ -116,13 +116,13 @@ bool expect_outcome(const Outcome& expected, const CardRun& run, Program program
                                 << "\nexpected first: " << ::testing::PrintToString(expected.output);
 
     EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
-    pc::fat::MemoryDevice after(run.image);
+    pc::tools::MemoryDevice after(run.image);
     EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
     if (expected.data_file_size) {
         EXPECT_EQ(support::data_file_size(after), expected.data_file_size);
     }
 
-    const std::vector<std::string> problems = pc::fat::check_volume(after);
+    const std::vector<std::string> problems = pc::tools::check_volume(after);
     if (expected.clean_volume) {
         EXPECT_TRUE(problems.empty()) << joined(problems);
     } else {
@@ -141,11 +141,11 @@ bool expect_sound_card(const CardRun& run, std::optional<uint32_t> full_size, co
     EXPECT_EQ(run.open_handles, 0);
     EXPECT_TRUE(run.put_back);
     EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
-    pc::fat::MemoryDevice after(run.image);
+    pc::tools::MemoryDevice after(run.image);
     EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
 
     static const std::regex lost(R"(^[0-9]+ lost clusters$)");
-    const std::vector<std::string> problems = pc::fat::check_volume(after);
+    const std::vector<std::string> problems = pc::tools::check_volume(after);
     EXPECT_TRUE(std::all_of(problems.begin(), problems.end(),
                             [](const std::string& problem) { return std::regex_match(problem, lost); }))
         << joined(problems);
@@ -158,7 +158,7 @@ bool expect_sound_card(const CardRun& run, std::optional<uint32_t> full_size, co
 }
 
 FsckBatch::FsckBatch(const SweepCard& card) {
-    pc::fat::MemoryDevice before(card.image);
+    pc::tools::MemoryDevice before(card.image);
     files_before_ = support::files_not_ours(before);
 }
 
@@ -209,7 +209,7 @@ size_t FsckBatch::check() {
     for (const Kept& kept : kept_) {
         if (kept.verdict != FsckVerdict::Repairable)
             continue;
-        pc::fat::MemoryDevice repaired(support::read_bytes(kept.path));
+        pc::tools::MemoryDevice repaired(support::read_bytes(kept.path));
         EXPECT_EQ(support::without_salvaged_chains(support::files_not_ours(repaired)), files_before_)
             << "after fsck.fat -a; " << kept.context;
     }
