@@ -11,7 +11,7 @@
 
 #include "pc/expected.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 struct HostEntry {
     std::string name;    // the host's spelling, such as "data.fil"
@@ -23,4 +23,4 @@ struct HostEntry {
 // Nothing when no entry matches; an errno when the directory cannot be read.
 Expected<std::optional<HostEntry>, int> find_dos_entry(int directory_fd, std::string_view dos_name);
 
-}  // namespace pc::host
+}  // namespace pc::posix

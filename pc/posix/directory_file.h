@@ -9,7 +9,7 @@
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/writeback_bound.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 class DirectoryFile final : public OpenFile {
 public:
@@ -52,4 +52,4 @@ private:
     bool modified_;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

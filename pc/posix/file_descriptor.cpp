@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-namespace pc::host {
+namespace pc::posix {
 
 bool wait_for_room(int fd) {
     pollfd wanted{fd, POLLOUT, 0};
@@ -42,4 +42,4 @@ OwnedFd reopened_without_blocking(int fd) {
     return OwnedFd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

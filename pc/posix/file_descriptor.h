@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-namespace pc::host {
+namespace pc::posix {
 
 class OwnedFd {
 public:
@@ -58,4 +58,4 @@ size_t write_fully(int fd, std::span<const uint8_t> data, WaitForRoom wait = wai
 // reader any more), or when `fd` is no pipe.
 OwnedFd reopened_without_blocking(int fd);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -10,10 +10,10 @@
 
 #include "pc/dos_clock.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 DosDateTime host_local_time();
 
 std::chrono::steady_clock::time_point coarse_now();
 
-}  // namespace pc::host
+}  // namespace pc::posix

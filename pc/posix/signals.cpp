@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -69,7 +69,7 @@ void on_ending_signal(int signal, siginfo_t* info, void*) {
     } else {
         if (received == 0)
             received = signal;
-        run_ending_actions();
+        host::run_ending_actions();
     }
     errno = saved_errno;
 }
@@ -192,4 +192,4 @@ BreakKeysIgnored::~BreakKeysIgnored() {
     sigaction(SIGXFSZ, &file_size_, nullptr);
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -25,7 +25,7 @@
 
 #include "pc/host/ending_actions.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 class EndingSignals {
 public:
@@ -67,4 +67,4 @@ private:
     struct sigaction file_size_{};
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -11,7 +11,7 @@
 #include "pc/posix/host_clock.h"
 #include "pc/posix/signals.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -68,7 +68,7 @@ StandardOutput::StandardOutput(int fd) {
         const uint16_t info = device_info_of(fd, false);
         without_blocking_ = reopened_without_blocking(fd);
         const int written = without_blocking_.valid() ? without_blocking_.get() : fd;
-        auto file = std::make_unique<BufferedFileStream>(
+        auto file = std::make_unique<host::BufferedFileStream>(
             std::make_unique<FdStream>(written, info, wait_for_room_unless_ending), coarse_now);
         file_ = file.get();
         stream_ = std::move(file);
@@ -82,4 +82,4 @@ void StandardOutput::flush() {
         file_->flush();
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

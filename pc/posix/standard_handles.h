@@ -23,7 +23,7 @@
 #include "pc/posix/file_descriptor.h"
 #include "pc/std_stream.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. False
 // when /dev/null cannot be opened: then nothing else may be opened safely.
@@ -63,7 +63,7 @@ public:
 private:
     OwnedFd without_blocking_;  // the pipe's own description, when it is one; outlives stream_
     std::unique_ptr<StdStream> stream_;
-    BufferedFileStream* file_ = nullptr;  // when stream_ is one
+    host::BufferedFileStream* file_ = nullptr;  // when stream_ is one
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -9,7 +9,7 @@
 
 #include "pc/keyboard.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 class TerminalKeyboard final : public Keyboard {
 public:
@@ -41,4 +41,4 @@ private:
     int fd_;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

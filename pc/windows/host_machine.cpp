@@ -141,11 +141,8 @@ private:
 
 }  // namespace pc::windows
 
-namespace pc::host {
-
-int run(int argc, char** argv, const ProgramMain& program) {
+// The face gives the host's run its primitives: the process at its console.
+int pc::host::run(int argc, char** argv, const ProgramMain& program) {
     windows::WindowsFace face(argc, argv);
     return run_on(face, argc, argv, program);
 }
-
-}  // namespace pc::host

@@ -220,7 +220,7 @@ TEST(EndingSignalWhileOutputIsBlocked, TheWaitEndsAndTheRunEndsByTheSignal) {
     const std::vector<uint8_t> before = support::read_bytes(image);
     const std::string fifo = scratch / "output";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pc::host::OwnedFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const pc::posix::OwnedFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(reader.valid());
     ::fcntl(reader.get(), F_SETPIPE_SZ, 4096);
 

@@ -33,7 +33,7 @@ protected:
     }
 
     std::unique_ptr<Drive> drive() {
-        host::ImageOpening opening = host::open_image(image.path, image.offset);
+        posix::ImageOpening opening = posix::open_image(image.path, image.offset);
         EXPECT_TRUE(opening.device) << opening.error;
         return make_fat_drive(std::move(opening.device), [] { return test_time; });
     }
@@ -145,7 +145,7 @@ protected:
 TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
     const ToolImage image = make_tool_image(dir / "fill.img", "-F 12 -s 1", 64);
     {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         ASSERT_TRUE(opening.device);
         auto d = make_fat_drive(std::move(opening.device), [] { return test_time; });
         auto file = d->create({"DATA.FIL"}, 0);
@@ -191,7 +191,7 @@ TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
         0);
     const ToolImage snapshot{dir / "snapshot.img", 0};
     {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         ASSERT_TRUE(opening.device);
         auto d = make_fat_drive(std::move(opening.device), [] { return test_time; });
         auto file = d->create({"DATA.FIL"}, 0);

@@ -35,17 +35,17 @@ void second_step() { second_ran = second_ran + 1; }
 
 TEST(EndingSignals, EveryActionRegisteredRunsAndTheRunGoesOnToItsEnd) {
     const int status = wait_status_of_child([] {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         {
             EndingAction first(first_step);
             EndingAction second(second_step);
             raise(SIGHUP);
-            if (first_ran != 1 || second_ran != 1 || ending_signal() != SIGHUP)
+            if (first_ran != 1 || second_ran != 1 || posix::ending_signal() != SIGHUP)
                 return 91;
         }
         EndingAction again(second_step);
         raise(SIGTERM);
-        if (first_ran != 1 || second_ran != 2 || ending_signal() != SIGHUP)
+        if (first_ran != 1 || second_ran != 2 || posix::ending_signal() != SIGHUP)
             return 92;
         ending.end_by_received_signal();
         return 93;
@@ -57,7 +57,7 @@ TEST(EndingSignals, EveryActionRegisteredRunsAndTheRunGoesOnToItsEnd) {
 TEST(EndingSignals, WithoutASignalTheRunEndsAsItWouldAndTheDispositionsAreBack) {
     const int status = wait_status_of_child([] {
         {
-            EndingSignals ending;
+            posix::EndingSignals ending;
             ending.end_by_received_signal();
         }
         struct sigaction after {};
@@ -72,9 +72,9 @@ TEST(EndingSignals, AnIgnoredSignalStaysIgnoredAndEndsNothing) {
     const int status = wait_status_of_child([] {
         signal(SIGHUP, SIG_IGN);
         {
-            EndingSignals ending;
+            posix::EndingSignals ending;
             raise(SIGHUP);
-            if (ending_signal() != 0)
+            if (posix::ending_signal() != 0)
                 return 91;
             ending.end_by_received_signal();
         }
@@ -96,10 +96,10 @@ TEST(EndingSignals, AFaultOfTheProgramsOwnEndsItAtOnce) {
         setrlimit(RLIMIT_CORE, &no_core);
         signal(SIGSEGV, SIG_DFL);
         void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EndingSignals ending;
+        posix::EndingSignals ending;
         EndingAction first(first_step);
         const int read = *static_cast<volatile int*>(page);
-        return first_ran == 0 && ending_signal() == 0 ? 91 + read * 0 : 92;
+        return first_ran == 0 && posix::ending_signal() == 0 ? 91 + read * 0 : 92;
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);

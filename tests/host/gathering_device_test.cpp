@@ -319,7 +319,7 @@ TEST(GatheringDevice, AnImageFileHoldsTheSectorsAfterAFlush) {
     support::ScratchDir dir;
     const std::string path = dir / "card.img";
     support::write_text(path, std::string(8 * 512, '\0'));
-    ImageOpening opening = open_image(path);
+    posix::ImageOpening opening = posix::open_image(path);
     ASSERT_TRUE(opening.device) << opening.error;
     for (uint64_t sector = 2; sector < 5; ++sector)
         ASSERT_EQ(opening.device->write(sector, sectors_of('x')), SectorStatus::Ok);

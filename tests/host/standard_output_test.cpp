@@ -41,12 +41,12 @@ TEST(StandardOutput, OnlyDevNullIsTheNulDevice) {
     };
     for (const Case& c : {Case{"/dev/null", true}, Case{"/dev/zero", false}, Case{"/dev/full", false}}) {
         SCOPED_TRACE(c.path);
-        OwnedFd fd(::open(c.path, O_WRONLY));
+        posix::OwnedFd fd(::open(c.path, O_WRONLY));
         ASSERT_GE(fd.get(), 0);
-        EXPECT_EQ(is_null_device(fd.get()), c.nul);
+        EXPECT_EQ(posix::is_null_device(fd.get()), c.nul);
     }
-    OwnedFd null(::open("/dev/null", O_WRONLY));
-    StandardOutput output(null.get());
+    posix::OwnedFd null(::open("/dev/null", O_WRONLY));
+    posix::StandardOutput output(null.get());
     EXPECT_EQ(output.stream().device_info(), device_info::nul);
     EXPECT_EQ(output.stream().write(bytes_of("gone")).value(), 4u);
 }
@@ -55,9 +55,9 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     {
-        OwnedFd file(open_for_writing(path));
-        StandardOutput output(file.get());
-        EXPECT_EQ(output.stream().device_info(), device_info_of(file.get(), false));
+        posix::OwnedFd file(open_for_writing(path));
+        posix::StandardOutput output(file.get());
+        EXPECT_EQ(output.stream().device_info(), posix::device_info_of(file.get(), false));
         EXPECT_EQ(output.stream().write(bytes_of("Writing sector")).value(), 14u);
         EXPECT_EQ(support::read_text(path), "");
         output.flush();
@@ -68,11 +68,11 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
 
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
-    OwnedFd reader(ends[0]);
-    OwnedFd writer(ends[1]);
+    posix::OwnedFd reader(ends[0]);
+    posix::OwnedFd writer(ends[1]);
     char got[8] = {};
     {
-        StandardOutput output(writer.get());
+        posix::StandardOutput output(writer.get());
         EXPECT_EQ(output.stream().device_info(), device_info::disk_file(2));
         ASSERT_TRUE(output.stream().write(bytes_of(" 2 ")).ok());
         EXPECT_EQ(::read(reader.get(), got, sizeof got), -1) << "a pipe got its bytes before they were due";
@@ -97,9 +97,9 @@ struct FakeClock {
 TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
-    OwnedFd file(open_for_writing(path));
+    posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
@@ -117,9 +117,9 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
 TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
-    OwnedFd file(open_for_writing(path));
+    posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -144,9 +144,9 @@ TEST(BufferedFileStream, SmallItemsGoOutWhenTheyFillTheBuffer) {
         SCOPED_TRACE(c.item_bytes);
         support::ScratchDir dir;
         const std::string path = dir / "out.txt";
-        OwnedFd file(open_for_writing(path));
+        posix::OwnedFd file(open_for_writing(path));
         FakeClock clock;
-        BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+        BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
         std::string sent;
         for (size_t i = 0; i < c.items; ++i) {
             const std::string item(c.item_bytes, static_cast<char>('a' + i % 26));
@@ -168,9 +168,9 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         const int fd = open_for_writing(path);
-        BufferedFileStream stream(std::make_unique<FdStream>(fd, device_info::disk_file(2)), fake_clock);
+        BufferedFileStream stream(std::make_unique<posix::FdStream>(fd, device_info::disk_file(2)), fake_clock);
         (void)stream.write(bytes_of("Writing sector 1  2 "));
         ::raise(SIGTERM);
         if (support::read_text(path) != "Writing sector 1  2 ")
@@ -212,7 +212,7 @@ TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         auto below = std::make_unique<SignalledStream>();
         const SignalledStream& file = *below;
         BufferedFileStream stream(std::move(below), fake_clock);
@@ -238,8 +238,8 @@ TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
 TEST(StandardOutput, AFullPipeThatNobodyReadsHoldsUpNoEndingSignal) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    OwnedFd reader(ends[0]);
-    OwnedFd writer(ends[1]);
+    posix::OwnedFd reader(ends[0]);
+    posix::OwnedFd writer(ends[1]);
     ::fcntl(writer.get(), F_SETFL, O_NONBLOCK);
     const std::string filler(4096, 'f');
     while (::write(writer.get(), filler.data(), filler.size()) > 0) {
@@ -248,9 +248,9 @@ TEST(StandardOutput, AFullPipeThatNobodyReadsHoldsUpNoEndingSignal) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         {
-            StandardOutput output(writer.get());
+            posix::StandardOutput output(writer.get());
             (void)output.stream().write(bytes_of("Writing sector 1  2 "));
             ::raise(SIGTERM);
             (void)output.stream().write(bytes_of(" 3 "));

@@ -20,7 +20,7 @@ TEST(BreakKeys, IgnoredForTheRunAndTheUsersDispositionsPutBack) {
     for (int i = 0; i < 4; ++i)
         before[i] = signal(signals[i], users[i]);
     {
-        BreakKeysIgnored break_keys;
+        posix::BreakKeysIgnored break_keys;
         for (int sig : signals)
             EXPECT_EQ(disposition(sig), SIG_IGN) << "signal " << sig;
         raise(SIGINT);

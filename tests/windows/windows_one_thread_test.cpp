@@ -110,7 +110,7 @@ TEST_P(WindowsOneThread, AFillRunsOnOneThread) {
     // A FIFO is a pipe that the program is started on by name; the test
     // reads it once the program goes on, so that a full pipe holds nothing up.
     const std::string fifo = scratch / "output";
-    pc::host::OwnedFd reader;
+    pc::posix::OwnedFd reader;
     std::string to = GetParam().output == Output::Nul ? "/dev/null" : scratch / "out.txt";
     if (GetParam().output == Output::Pipe) {
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
