@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 #include "pc/fat/cluster_chain.h"
 #include "pc/fat/device_status.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/fat/on_disk.h"
 #include "pc/fat/volume.h"
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "pc/dos_clock.h"
-#include "pc/drive.h"
-#include "pc/sector_device.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/drive.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::fat {
 

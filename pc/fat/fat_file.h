@@ -22,8 +22,8 @@
 #include <memory>
 #include <span>
 
-#include "pc/dos_clock.h"
-#include "pc/drive.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/drive.h"
 #include "pc/fat/cluster_chain.h"
 #include "pc/fat/directory.h"
 #include "pc/fat/volume.h"

@@ -12,8 +12,8 @@
 #include "pc/fat/geometry.h"
 #include "pc/fat/on_disk.h"
 #include "pc/fat/volume_io.h"
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::fat {
 

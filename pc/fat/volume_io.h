@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::fat {
 

@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "pc/host/ending_actions.h"
-#include "pc/std_stream.h"
+#include "pc/dos/std_stream.h"
 
 namespace pc::host {
 

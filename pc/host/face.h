@@ -14,9 +14,9 @@
 
 #include "pc/host/drive_map.h"
 #include "pc/host/terminal_geometry.h"
-#include "pc/keyboard.h"
-#include "pc/std_stream.h"
-#include "pc/text_screen.h"
+#include "pc/bios/keyboard.h"
+#include "pc/dos/std_stream.h"
+#include "pc/bios/text_screen.h"
 
 namespace pc::host {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/host/image_device.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::posix {
 

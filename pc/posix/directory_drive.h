@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/host/watched_drive.h"
 #include "pc/posix/file_descriptor.h"
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 
 namespace pc::posix {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/expected.h"
+#include "pc/base/expected.h"
 
 namespace pc::posix {
 

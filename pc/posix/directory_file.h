@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/writeback_bound.h"
 

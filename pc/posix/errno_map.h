@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
 namespace pc::posix {
 

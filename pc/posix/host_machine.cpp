@@ -1,3 +1,4 @@
+#include "pc/dos/console_device.h"
 #include "pc/host/host_machine.h"
 
 #include <algorithm>

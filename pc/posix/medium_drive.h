@@ -2,7 +2,7 @@
 // The drive for one medium location: a directory drive, a FAT drive on an
 // image file or block device, or an unavailable drive that tells why.
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/host/host_media.h"
 
 namespace pc::posix {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "pc/nul_device.h"
+#include "pc/dos/nul_device.h"
 #include "pc/posix/host_clock.h"
 #include "pc/posix/signals.h"
 

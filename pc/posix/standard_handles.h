@@ -21,7 +21,7 @@
 
 #include "pc/host/buffered_file_stream.h"
 #include "pc/posix/file_descriptor.h"
-#include "pc/std_stream.h"
+#include "pc/dos/std_stream.h"
 
 namespace pc::posix {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
 namespace pc::posix {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/request.h"
+#include "pc/dos/request.h"
 
 namespace pc::sim {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::sim {
 

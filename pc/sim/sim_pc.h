@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/dos.h"
-#include "pc/machine.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/console_device.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
 #include "pc/sim/fault_plan.h"
 #include "pc/sim/faulty_device.h"
 #include "pc/sim/sim_keyboard.h"
 #include "pc/sim/sim_streams.h"
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 #include "pc/tools/format.h"
 #include "pc/tools/memory_device.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::tools {
 

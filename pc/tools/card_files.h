@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_clock.h"
-#include "pc/drive.h"
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/drive.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::tools {
 

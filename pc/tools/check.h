@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::tools {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pc/fat/geometry.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 #include "pc/tools/card_files.h"
 #include "pc/tools/memory_device.h"
 

@@ -1,3 +1,4 @@
+#include "pc/dos/console_device.h"
 #include "pc/host/host_machine.h"
 
 #include <windows.h>
@@ -11,7 +12,7 @@
 
 #include "pc/host/host_run.h"
 #include "pc/host/face.h"
-#include "pc/nul_device.h"
+#include "pc/dos/nul_device.h"
 #include "pc/windows/break_keys.h"
 #include "pc/windows/console.h"
 #include "pc/windows/console_keyboard.h"

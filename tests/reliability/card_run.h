@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "pc/text_screen.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
+#include "pc/bios/text_screen.h"
 #include "pc/sim/fault_plan.h"
 #include "pc/sim/faulty_device.h"
 #include "tests/reliability/short_write_drive.h"

@@ -1,8 +1,8 @@
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
 #include <algorithm>
 
-namespace pc {
+namespace pc::inline dos {
 
 DosDateTime dos_date_time(int year, int month, int day, int hour, int minute, int second) {
     DosDateTime t;
@@ -15,4 +15,4 @@ DosDateTime dos_date_time(int year, int month, int day, int hour, int minute, in
     return t;
 }
 
-}  // namespace pc
+}  // namespace pc::dos

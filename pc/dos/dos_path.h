@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "pc/drive.h"
-#include "pc/dos_error.h"
-#include "pc/expected.h"
+#include "pc/dos/drive.h"
+#include "pc/base/dos_error.h"
+#include "pc/base/expected.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 // "data.fil" -> "DATA.FIL"; nothing when the name is not a valid 8.3 name.
 std::optional<std::string> normalize_8_3(std::string_view name);
@@ -84,4 +84,4 @@ Expected<ResolvedPath, DosError> resolve_path(std::string_view path, int default
     return resolved;
 }
 
-}  // namespace pc
+}  // namespace pc::dos

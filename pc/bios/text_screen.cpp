@@ -1,9 +1,9 @@
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 
 #include <algorithm>
 #include <cassert>
 
-namespace pc {
+namespace pc::inline bios {
 
 TextScreen::TextScreen(int columns, int rows, uint8_t video_mode)
     : columns_(columns), rows_(rows), video_mode_(video_mode),
@@ -106,10 +106,4 @@ std::string TextScreen::row_text(int row) const {
     return text;
 }
 
-IoResult<uint32_t> ConsoleDevice::write(std::span<const uint8_t> data) {
-    for (uint8_t ch : data)
-        screen_.teletype(ch);
-    return static_cast<uint32_t>(data.size());
-}
-
-}  // namespace pc
+}  // namespace pc::bios

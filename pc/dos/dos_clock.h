@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace pc {
+namespace pc::inline dos {
 
 struct DosDateTime {
     uint16_t year = 1980;  // 1980..2107
@@ -30,4 +30,4 @@ using DosClock = std::function<DosDateTime()>;
 // can hold: years 1980 to 2107, and no leap second.
 DosDateTime dos_date_time(int year, int month, int day, int hour, int minute, int second);
 
-}  // namespace pc
+}  // namespace pc::dos

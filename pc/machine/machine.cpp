@@ -1,6 +1,6 @@
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
-namespace pc {
+namespace pc::inline machine {
 
 std::optional<uint8_t> run_program(Machine& machine, const ProgramMain& program) {
     try {
@@ -11,4 +11,4 @@ std::optional<uint8_t> run_program(Machine& machine, const ProgramMain& program)
     }
 }
 
-}  // namespace pc
+}  // namespace pc::machine

@@ -1,10 +1,10 @@
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 #include <cstdio>
 
-#include "pc/nul_device.h"
+#include "pc/dos/nul_device.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 namespace {
 
@@ -367,4 +367,4 @@ Drive* Dos::drive(int index) const {
 
 int Dos::open_file_handles() const { return handles_.open_files(); }
 
-}  // namespace pc
+}  // namespace pc::dos

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 struct Request {
     Request() = default;
@@ -34,4 +34,4 @@ public:
     virtual void critical(const Request&, const CriticalError&) {}
 };
 
-}  // namespace pc
+}  // namespace pc::dos

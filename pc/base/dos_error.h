@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace pc {
+namespace pc::inline base {
 
 enum class DosError : uint16_t {
     None = 0x00,
@@ -38,4 +38,4 @@ enum class DosError : uint16_t {
 
 std::string_view dos_error_name(DosError code);
 
-}  // namespace pc
+}  // namespace pc::base

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 
-namespace pc {
+namespace pc::inline bios {
 
 struct VideoModeInfo {
     uint8_t mode;
@@ -46,4 +46,4 @@ private:
     VideoAdapter adapter_;
 };
 
-}  // namespace pc
+}  // namespace pc::bios

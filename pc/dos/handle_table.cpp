@@ -1,6 +1,6 @@
-#include "pc/handle_table.h"
+#include "pc/dos/handle_table.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 HandleTable::HandleTable(StdStream& input, StdStream& output, StdStream& nul) {
     entries_.resize(limit);
@@ -47,4 +47,4 @@ int HandleTable::open_files() const {
     return count;
 }
 
-}  // namespace pc
+}  // namespace pc::dos

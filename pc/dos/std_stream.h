@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 namespace device_info {
 inline constexpr uint16_t ConsoleInput = 0x0001;   // character device: standard input
@@ -38,4 +38,4 @@ public:
     virtual IoResult<uint32_t> write(std::span<const uint8_t> data) = 0;
 };
 
-}  // namespace pc
+}  // namespace pc::dos

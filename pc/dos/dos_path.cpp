@@ -1,8 +1,8 @@
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 
 #include <cstring>
 
-namespace pc {
+namespace pc::inline dos {
 
 namespace {
 
@@ -66,4 +66,4 @@ DosPath split_directory(std::string_view directory) {
     return path;
 }
 
-}  // namespace pc
+}  // namespace pc::dos

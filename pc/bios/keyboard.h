@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace pc::inline bios {
 
 class Keyboard {
 public:
@@ -21,4 +21,4 @@ public:
     virtual void count_down(uint32_t steps) = 0;
 };
 
-}  // namespace pc
+}  // namespace pc::bios

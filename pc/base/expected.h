@@ -13,7 +13,7 @@
 #include <utility>
 #include <variant>
 
-namespace pc {
+namespace pc::inline base {
 
 template <class E>
 struct Unexpected {
@@ -100,7 +100,7 @@ struct Done {
 template <class E>
 using Status = Expected<Done, E>;
 
-}  // namespace pc
+}  // namespace pc::base
 
 // The value of an Expected, or a return of its error from the enclosing
 // function, which may answer with a value or with a Status. A statement

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "pc/drive.h"
-#include "pc/std_stream.h"
+#include "pc/dos/drive.h"
+#include "pc/dos/std_stream.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 struct HandleEntry {
     StdStream* stream = nullptr;  // a device handle
@@ -47,4 +47,4 @@ private:
     std::vector<std::unique_ptr<HandleEntry>> entries_;
 };
 
-}  // namespace pc
+}  // namespace pc::dos

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace pc::inline base {
 
 enum class DeviceError : uint8_t {
     WriteProtected = 0x00,
@@ -38,4 +38,4 @@ enum class CriticalAction : uint8_t {
     Fail = 3,
 };
 
-}  // namespace pc
+}  // namespace pc::base

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace pc {
+namespace pc::inline base {
 
 inline constexpr uint32_t sector_size = 512;
 
@@ -52,4 +52,4 @@ public:
     virtual SectorStatus sync() = 0;
 };
 
-}  // namespace pc
+}  // namespace pc::base

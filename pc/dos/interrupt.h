@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "pc/device_error.h"
+#include "pc/base/device_error.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 namespace vector {
 inline constexpr uint8_t DivideFault = 0x00;
@@ -26,4 +26,4 @@ public:
     virtual CriticalAction critical_error(const CriticalError&) { return CriticalAction::Fail; }
 };
 
-}  // namespace pc
+}  // namespace pc::dos

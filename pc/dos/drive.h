@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 using DosPath = std::vector<std::string>;  // {"CARDS", "DATA.FIL"}; empty = the root
 
@@ -55,4 +55,4 @@ public:
     virtual IoStatus flush() = 0;
 };
 
-}  // namespace pc
+}  // namespace pc::dos

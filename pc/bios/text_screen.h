@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/std_stream.h"
 
-namespace pc {
+namespace pc::inline bios {
 
 struct Cell {
     uint8_t ch = ' ';
@@ -86,16 +85,4 @@ private:
     ScreenObserver* observer_ = nullptr;
 };
 
-// The console device as a standard handle: what DOS writes to it (direct
-// console output, writes to handle 1) goes through the teletype.
-class ConsoleDevice final : public StdStream {
-public:
-    explicit ConsoleDevice(TextScreen& screen) : screen_(screen) {}
-    uint16_t device_info() const override { return device_info::console; }
-    IoResult<uint32_t> write(std::span<const uint8_t> data) override;
-
-private:
-    TextScreen& screen_;
-};
-
-}  // namespace pc
+}  // namespace pc::bios

@@ -5,11 +5,11 @@
 #include <functional>
 #include <optional>
 
-#include "pc/bios.h"
-#include "pc/dos.h"
-#include "pc/keyboard.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+#include "pc/bios/keyboard.h"
 
-namespace pc {
+namespace pc::inline machine {
 
 struct Machine {
     Dos& dos;
@@ -24,4 +24,4 @@ using ProgramMain = std::function<void(Machine&)>;
 // for the DOS 1 end. A program that returns without terminating ends with 0.
 std::optional<uint8_t> run_program(Machine& machine, const ProgramMain& program);
 
-}  // namespace pc
+}  // namespace pc::machine

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "pc/device_error.h"
-#include "pc/dos_error.h"
-#include "pc/expected.h"
+#include "pc/base/device_error.h"
+#include "pc/base/dos_error.h"
+#include "pc/base/expected.h"
 
-namespace pc {
+namespace pc::inline base {
 
 struct IoError {
     enum class Kind : uint8_t { Dos, Device };
@@ -36,4 +36,4 @@ template <class T>
 using IoResult = Expected<T, IoError>;
 using IoStatus = Status<IoError>;
 
-}  // namespace pc
+}  // namespace pc::base

@@ -1,6 +1,6 @@
-#include "pc/bios.h"
+#include "pc/bios/bios.h"
 
-namespace pc {
+namespace pc::inline bios {
 
 VideoModeInfo Bios::get_video_mode() const {
     return {screen_.video_mode(), static_cast<uint8_t>(screen_.columns())};
@@ -12,4 +12,4 @@ std::optional<uint8_t> Bios::get_character_rows() const {
     return static_cast<uint8_t>(screen_.rows() - 1);
 }
 
-}  // namespace pc
+}  // namespace pc::bios

@@ -1,8 +1,8 @@
-#include "pc/request.h"
+#include "pc/dos/request.h"
 
 #include <cstdio>
 
-namespace pc {
+namespace pc::inline dos {
 
 std::string Request::describe() const {
     char head[16];
@@ -19,4 +19,4 @@ std::string Request::describe() const {
     return text;
 }
 
-}  // namespace pc
+}  // namespace pc::dos

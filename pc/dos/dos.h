@@ -15,19 +15,19 @@
 #include <type_traits>
 #include <vector>
 
-#include "pc/device_error.h"
-#include "pc/dos_error.h"
-#include "pc/drive.h"
-#include "pc/dos_path.h"
-#include "pc/drive_count.h"
-#include "pc/expected.h"
-#include "pc/handle_table.h"
-#include "pc/interrupt.h"
-#include "pc/keyboard.h"
-#include "pc/request.h"
-#include "pc/std_stream.h"
+#include "pc/base/device_error.h"
+#include "pc/base/dos_error.h"
+#include "pc/dos/drive.h"
+#include "pc/dos/dos_path.h"
+#include "pc/base/drive_count.h"
+#include "pc/base/expected.h"
+#include "pc/dos/handle_table.h"
+#include "pc/dos/interrupt.h"
+#include "pc/bios/keyboard.h"
+#include "pc/dos/request.h"
+#include "pc/dos/std_stream.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 struct DosVersion {
     uint8_t major = 6;
@@ -147,4 +147,4 @@ private:
     DosError last_error_ = DosError::None;
 };
 
-}  // namespace pc
+}  // namespace pc::dos

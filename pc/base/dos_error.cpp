@@ -1,6 +1,6 @@
-#include "pc/dos_error.h"
+#include "pc/base/dos_error.h"
 
-namespace pc {
+namespace pc::inline base {
 
 std::string_view dos_error_name(DosError code) {
     switch (code) {
@@ -34,4 +34,4 @@ std::string_view dos_error_name(DosError code) {
     return "unknown error";
 }
 
-}  // namespace pc
+}  // namespace pc::base

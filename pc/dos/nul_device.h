@@ -3,9 +3,9 @@
 // it behind a standard handle that has nothing else, and the host behind
 // one that is /dev/null.
 
-#include "pc/std_stream.h"
+#include "pc/dos/std_stream.h"
 
-namespace pc {
+namespace pc::inline dos {
 
 class NulDevice final : public StdStream {
 public:
@@ -13,4 +13,4 @@ public:
     IoResult<uint32_t> write(std::span<const uint8_t> data) override { return static_cast<uint32_t>(data.size()); }
 };
 
-}  // namespace pc
+}  // namespace pc::dos
