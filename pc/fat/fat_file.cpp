@@ -308,7 +308,7 @@ IoResult<uint32_t> FatFile::length_before_lost_writes() {
     return size_;
 }
 
-IoStatus FatFile::land_data() {
+IoStatus FatFile::sync_data() {
     const IoStatus sent = volume_->io().flush();
     IoResult<uint32_t> reached = length_before_lost_writes();
     if (!reached)
@@ -328,11 +328,11 @@ IoStatus FatFile::land_data() {
 IoStatus FatFile::close() {
     if (modified_)
         TRY(volume_->io().require_writable());
-    const IoStatus landed = land_data();
+    const IoStatus data_synced = sync_data();
     // A length that could not be brought back to what the medium holds is
     // not recorded.
-    if (!landed && size_ > durable_size_)
-        return landed;
+    if (!data_synced && size_ > durable_size_)
+        return data_synced;
     // The FAT goes out at every close, before the entry that points into it.
     IoStatus recorded = volume_->flush_metadata();
     if (recorded && modified_)
@@ -342,7 +342,7 @@ IoStatus FatFile::close() {
     if (!recorded && modified_)
         volume_->entry_unwritten(place_.sector, place_.slot, current_entry());
     const IoStatus synced = recorded ? volume_->io().sync() : recorded;
-    return landed ? synced : landed;
+    return data_synced ? synced : data_synced;
 }
 
 }  // namespace pc::fat

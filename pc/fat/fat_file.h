@@ -64,7 +64,7 @@ private:
     DirEntry current_entry() const;
     IoStatus record_entry();
     // Sends the data out and syncs it, cutting off what the medium lost.
-    IoStatus land_data();
+    IoStatus sync_data();
     // The length up to the file's first byte that the device lost.
     IoResult<uint32_t> length_before_lost_writes();
 

@@ -48,16 +48,16 @@ private:
     std::unique_ptr<StdStream> file_;
     Clock clock_;
     std::array<uint8_t, buffer_bytes> buffer_{};
-    // Bytes of buffer_ that wait, of which the first rescued_ went out from
-    // the ending action. The action reads waiting_ and moves rescued_ on;
-    // while flushing_ is set, flush() sends the bytes and sets rescued_ back,
+    // Bytes of buffer_ that wait, of which the first sent_early_ went out from
+    // the ending action. The action reads waiting_ and moves sent_early_ on;
+    // while flushing_ is set, flush() sends the bytes and sets sent_early_ back,
     // and the action leaves them to it.
     volatile sig_atomic_t waiting_ = 0;
-    volatile sig_atomic_t rescued_ = 0;
+    volatile sig_atomic_t sent_early_ = 0;
     volatile sig_atomic_t flushing_ = 0;
     // When the first byte waiting is due to go out, while one waits.
     std::chrono::steady_clock::time_point due_{};
-    std::optional<EndingAction> rescue_;
+    std::optional<EndingAction> ending_action_;
 };
 
 }  // namespace pc::host
