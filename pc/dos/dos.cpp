@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pc/base/unexamined.h"
 #include "pc/dos/nul_device.h"
 
 namespace pc::inline dos {
@@ -142,7 +143,7 @@ void Dos::direct_console_output(uint8_t ch) {
     Request request{0x06};
     request.count = 1;
     // Function 06h reports nothing back, a device error included.
-    (void)handles_.entry(1)->stream->write(std::span<const uint8_t>(&ch, 1));
+    output_may_be_lost(handles_.entry(1)->stream->write(std::span<const uint8_t>(&ch, 1)));
     answer(request, [ch] { return hex2(ch); });
 }
 
@@ -355,7 +356,7 @@ void Dos::disk_reset() {
         if (!drive)
             continue;
         request.drive = index;
-        (void)serve<Done>(request, [&] { return drive->flush(); }, Done{});
+        answer_not_examined(serve<Done>(request, [&] { return drive->flush(); }, Done{}));
     }
     request.drive = -1;
     answer(request, "ok");

@@ -1,5 +1,7 @@
 #include "pc/dos/handle_table.h"
 
+#include "pc/base/unexamined.h"
+
 namespace pc::inline dos {
 
 HandleTable::HandleTable(StdStream& input, StdStream& output, StdStream& nul) {
@@ -35,7 +37,7 @@ void HandleTable::close_all_files() {
         if (entry && entry->file) {
             std::unique_ptr<OpenFile> file = std::move(entry->file);
             entry.reset();
-            (void)file->close();
+            nobody_to_tell(file->close());
         }
     }
 }

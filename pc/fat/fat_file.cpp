@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "pc/base/unexamined.h"
 #include "pc/fat/device_status.h"
 
 namespace pc::fat {
@@ -321,7 +322,7 @@ IoStatus FatFile::sync_data() {
     if (synced)
         durable_size_ = size_;
     else if (durable_size_ < size_)
-        (void)shrink(durable_size_);
+        first_failure_stands(shrink(durable_size_));
     return sent ? synced : sent;
 }
 

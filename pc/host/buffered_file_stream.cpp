@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "pc/base/unexamined.h"
+
 namespace pc::host {
 
 namespace {
@@ -77,7 +79,7 @@ void BufferedFileStream::flush() {
     flushing_ = 1;
     if (waiting_ > sent_early_) {
         const auto from = static_cast<size_t>(sent_early_);
-        (void)file_->write(std::span(buffer_.data() + from, static_cast<size_t>(waiting_) - from));
+        output_may_be_lost(file_->write(std::span(buffer_.data() + from, static_cast<size_t>(waiting_) - from)));
     }
     waiting_ = 0;
     sent_early_ = 0;

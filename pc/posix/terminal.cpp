@@ -1,5 +1,6 @@
 #include "pc/posix/terminal.h"
 
+#include "pc/base/unexamined.h"
 #include "pc/posix/file_descriptor.h"
 
 #include <cerrno>
@@ -84,7 +85,7 @@ void Terminal::set_modes(const termios& modes) const {
     }
 }
 
-void Terminal::write_all(std::string_view bytes) const { (void)pc::posix::write_all(fd(), bytes); }
+void Terminal::write_all(std::string_view bytes) const { output_may_be_lost(pc::posix::write_all(fd(), bytes)); }
 
 std::optional<host::CursorReport> Terminal::cursor_position(std::chrono::milliseconds timeout) const {
     const std::optional<termios> saved = modes();

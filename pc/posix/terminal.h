@@ -9,6 +9,7 @@
 #include <string_view>
 #include <termios.h>
 
+#include "pc/base/unexamined.h"
 #include "pc/host/terminal_geometry.h"
 #include "pc/host/terminal_view.h"
 #include "pc/posix/file_descriptor.h"
@@ -63,7 +64,7 @@ class FdTerminalSink final : public host::TerminalSink {
 public:
     explicit FdTerminalSink(int fd) : fd_(fd) {}
     // A terminal that has gone away takes no more frames; the run goes on.
-    void write(std::string_view frame) override { (void)write_all(fd_, frame); }
+    void write(std::string_view frame) override { output_may_be_lost(write_all(fd_, frame)); }
 
 private:
     int fd_;

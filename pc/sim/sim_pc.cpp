@@ -1,5 +1,6 @@
 #include "pc/sim/sim_pc.h"
 
+#include "pc/base/unexamined.h"
 #include "pc/fat/fat_drive.h"
 
 namespace pc::sim {
@@ -88,7 +89,7 @@ std::optional<uint8_t> SimPc::run(const ProgramMain& program) {
     // the plan took the card out.
     for (int index = 0; index < drive_count && !plan.card_out(); ++index)
         if (Drive* drive = dos_->drive(index))
-            (void)drive->flush();
+            nobody_to_tell(drive->flush());
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "pc/base/unexamined.h"
 #include "pc/fat/directory.h"
 #include "pc/fat/fat_drive.h"
 #include "pc/fat/path_walk.h"
@@ -97,7 +98,7 @@ IoResult<std::vector<uint8_t>> read_file(SectorDevice& device, const DosPath& pa
     std::unique_ptr<OpenFile> file = TRY(drive->open(path, OpenAccess::Read));
     std::vector<uint8_t> contents(file->size());
     IoResult<uint32_t> read = file->read(0, contents);
-    (void)file->close();
+    first_failure_stands(file->close());
     if (!read)
         return unexpected(read.error());
     contents.resize(*read);
