@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "pc/base/unexamined.h"
+
+
 namespace front {
 
 namespace {
@@ -61,7 +64,7 @@ void Console::scroll_window() {
 void Console::line_end() {
     if (mode_ == OutputMode::Stream) {
         static constexpr uint8_t crlf[] = {0x0D, 0x0A};
-        (void)dos_.write(1, crlf);
+        pc::output_may_be_lost(dos_.write(1, crlf));
         stream_column_ = 1;
         return;
     }
@@ -93,7 +96,7 @@ void Console::write_item(std::string_view item) {
     apply_fit_rule(item.size());
     if (mode_ == OutputMode::Stream) {
         // A failed write to a redirected output loses the bytes, nothing more.
-        (void)dos_.write(1, std::span(reinterpret_cast<const uint8_t*>(item.data()), item.size()));
+        pc::output_may_be_lost(dos_.write(1, std::span(reinterpret_cast<const uint8_t*>(item.data()), item.size())));
         stream_column_ += static_cast<int>(item.size());
         return;
     }

@@ -11,8 +11,8 @@
 
 #include "front/failure.h"
 #include "front/number_item.h"
-#include "pc/bios.h"
-#include "pc/dos.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
 
 namespace front {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/device_error.h"
-#include "pc/dos_error.h"
+#include "pc/base/device_error.h"
+#include "pc/base/dos_error.h"
 
 namespace front {
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "front/extended_error.h"
+#include "pc/base/unexamined.h"
+
 
 namespace front {
 
@@ -82,7 +84,7 @@ void DataFileChannel::open(const std::string& data_file_path) {
     full_path_ = resolve_full_path(data_file_path);
     state_ = State::Opening;
     handle_ = open_for_writing();
-    (void)dos_.get_device_info(handle_);
+    pc::made_for_its_effect(dos_.get_device_info(handle_));
     count_ = 0;
     cut_off_pending_ = true;
     state_ = State::Open;
@@ -97,7 +99,7 @@ void DataFileChannel::release() {
 void DataFileChannel::raise_access_failure(bool release_handle) {
     const bool violation = sharing_or_lock_violation();
     if (release_handle) {
-        (void)dos_.close(handle_);
+        pc::answer_not_examined(dos_.close(handle_));
         release();
     }
     failures_.raise(violation ? failure::PermissionDenied : failure::PathFileAccessError);
@@ -122,7 +124,7 @@ void DataFileChannel::hand_over() {
         // Released before the close, whose answer does not count: a critical
         // error in it must not leave a channel on a handle that is gone.
         release();
-        (void)dos_.close(handle_);
+        pc::answer_not_examined(dos_.close(handle_));
         failures_.raise(failure::DiskFull);
     }
 }
@@ -157,7 +159,7 @@ void DataFileChannel::close_all_files() {
             failures_.raise(failure::BadRecordNumber);
         if (!dos_.close(handle_)) {
             const bool violation = sharing_or_lock_violation();
-            (void)dos_.close(handle_);
+            pc::answer_not_examined(dos_.close(handle_));
             release();
             failures_.raise(violation ? failure::PermissionDenied : failure::PathFileAccessError);
         }
@@ -172,7 +174,7 @@ void DataFileChannel::close_all_files() {
 
 void DataFileChannel::release_for_critical_error() {
     if (state_ == State::Closing) {
-        (void)dos_.close(handle_);
+        pc::answer_not_examined(dos_.close(handle_));
         release();
     } else if (state_ == State::Opening) {
         release();

@@ -12,7 +12,7 @@
 
 #include "front/failure.h"
 #include "front/constant_text.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace front {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace front {
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "front/runtime.h"
+#include "pc/base/unexamined.h"
+
 
 namespace front {
 
@@ -44,7 +46,7 @@ void Runtime::show_key_prompt() {
     console_line_end();
     console_text("Hit any key to return to system");
     machine_.cpu.count_down(key_prompt_pause);
-    (void)dos_.flush_and_read_key();
+    pc::made_for_its_effect(dos_.flush_and_read_key());
     console_line_end();
 }
 

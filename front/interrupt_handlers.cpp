@@ -4,6 +4,8 @@
 
 #include "front/critical_error_rules.h"
 #include "front/extended_error.h"
+#include "pc/base/unexamined.h"
+
 
 namespace front {
 
@@ -33,7 +35,7 @@ pc::CriticalAction CriticalErrorHandler::critical_error(const pc::CriticalError&
         dos_.disk_reset();
     }
     const std::optional<pc::DosError> extended = last_extended_error(dos_, version_);
-    (void)dos_.get_version();
+    pc::made_for_its_effect(dos_.get_version());
     const uint8_t number = failure_for_critical_error(error, extended);
     if (releases_data_file(number))
         channel_.release_for_critical_error();

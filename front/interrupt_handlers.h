@@ -4,8 +4,8 @@
 
 #include "front/data_file_channel.h"
 #include "front/failure.h"
-#include "pc/dos.h"
-#include "pc/interrupt.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/interrupt.h"
 
 namespace front {
 

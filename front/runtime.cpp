@@ -1,6 +1,8 @@
 #include "front/runtime.h"
 
 #include "front/command_tail.h"
+#include "pc/base/unexamined.h"
+
 
 namespace front {
 
@@ -9,7 +11,7 @@ namespace {
 constexpr uint8_t taken_over[] = {pc::vector::DivideFault, pc::vector::Overflow, pc::vector::CriticalError};
 
 void write_stdout(pc::Dos& dos, std::string_view text) {
-    (void)dos.write(1, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    pc::output_may_be_lost(dos.write(1, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "front/interrupt_handlers.h"
 #include "front/constant_text.h"
 #include "front/program.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace front {
 

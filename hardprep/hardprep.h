@@ -3,7 +3,7 @@
 // which the logger extends as it records.
 
 #include "front/program.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace hardprep {
 

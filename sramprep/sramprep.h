@@ -3,7 +3,7 @@
 // to the last free byte, which the logger later overwrites in place.
 
 #include "front/program.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace sramprep {
 

@@ -4,16 +4,8 @@
 
 namespace pc::fat {
 
-ClusterAllocator::ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint,
-                                   std::optional<uint32_t> free_count)
-    : fat_(fat),
-      geometry_(geometry),
-      hint_(geometry.valid_cluster(hint) ? hint : 2),
-      taken_from_(hint_),
-      free_count_(free_count) {
-    if (free_count_ && *free_count_ > geometry.cluster_count)
-        free_count_.reset();
-}
+ClusterAllocator::ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint)
+    : fat_(fat), geometry_(geometry), hint_(geometry.valid_cluster(hint) ? hint : 2), taken_from_(hint_) {}
 
 IoResult<std::optional<uint32_t>> ClusterAllocator::search(uint32_t from, uint32_t to) {
     for (uint32_t cluster = from; cluster <= to; ++cluster) {
@@ -24,9 +16,6 @@ IoResult<std::optional<uint32_t>> ClusterAllocator::search(uint32_t from, uint32
     return std::optional<uint32_t>{};
 }
 
-// FSInfo's count only advises (another system may have left it stale): a
-// count of 0 does not spare the search, and a search that proves it wrong
-// drops it.
 IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
     if (known_full_)
         return std::optional<uint32_t>{};
@@ -40,12 +29,9 @@ IoResult<std::optional<uint32_t>> ClusterAllocator::find_free() {
         return found;
     if (!*found) {
         known_full_ = true;
-        if (free_count_)
-            free_count_ = 0;
+        free_count_ = 0;
         return found;
     }
-    if (free_count_ == 0u)
-        free_count_.reset();
     // Every cluster between the hint and this one is taken.
     hint_ = **found;
     return found;
@@ -55,7 +41,8 @@ IoStatus ClusterAllocator::take(uint32_t cluster, uint32_t previous) {
     TRY(fat_.set(cluster, geometry_.end_of_chain_mark()));
     if (previous != 0) {
         if (IoStatus linked = fat_.set(previous, cluster); !linked) {
-            (void)fat_.set(cluster, 0);  // not left half-linked
+            if (!fat_.set(cluster, 0))  // not left half-linked
+                forget_free_count();
             return linked;
         }
     }
@@ -74,6 +61,16 @@ void ClusterAllocator::released(uint32_t clusters) {
     taken_from_ = hint_;
     if (free_count_)
         *free_count_ = std::min(*free_count_ + clusters, geometry_.cluster_count);
+}
+
+IoResult<uint32_t> ClusterAllocator::count_free() {
+    uint32_t free = 0;
+    for (uint32_t cluster = 2; cluster <= geometry_.last_cluster(); ++cluster) {
+        const uint32_t value = TRY(fat_.get(cluster));
+        free += value == 0 ? 1 : 0;
+    }
+    free_count_ = free;
+    return free;
 }
 
 }  // namespace pc::fat

@@ -5,8 +5,9 @@
 // where the search began up to the hint are known to be taken, so that the
 // search that wraps to the volume's start stops where the first began: a
 // volume filled to its end is known full without a second pass over the
-// FAT. It also keeps the count of free clusters when that is known (FAT32's
-// FSInfo).
+// FAT. It also keeps the count of free clusters once that is known: from a
+// count of the FAT, or from a volume found full. FAT32's FSInfo count is not
+// taken, since another system may have left it wrong.
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,7 @@ namespace pc::fat {
 
 class ClusterAllocator {
 public:
-    ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint, std::optional<uint32_t> free_count);
+    ClusterAllocator(FatTable& fat, const Geometry& geometry, uint32_t hint);
 
     // A free cluster, without taking it; nothing when the volume is full.
     IoResult<std::optional<uint32_t>> find_free();
@@ -28,7 +29,12 @@ public:
     void released(uint32_t clusters);
 
     uint32_t hint() const { return hint_ <= geometry_.last_cluster() ? hint_ : 2; }
+    // Exact when known: the FAT as the cache holds it has that many free clusters.
     std::optional<uint32_t> free_count() const { return free_count_; }
+    // Counts the free clusters of the FAT, which makes the count known.
+    IoResult<uint32_t> count_free();
+    // A change of the FAT that stopped halfway leaves the count unknown.
+    void forget_free_count() { free_count_.reset(); }
 
 private:
     IoResult<std::optional<uint32_t>> search(uint32_t from, uint32_t to);

@@ -1,8 +1,8 @@
 #pragma once
 // How the sector device's answers become the drive's device errors.
 
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::fat {
 

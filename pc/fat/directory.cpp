@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 #include "pc/fat/cluster_chain.h"
 #include "pc/fat/device_status.h"
 
@@ -38,7 +38,11 @@ IoResult<std::optional<EntryPlace>> grow_directory(Volume& volume, uint32_t last
     const uint32_t cluster = *found;
     // The new cluster is zeroed (all entries "end") before the chain reaches it.
     const std::vector<uint8_t> zeros(g.cluster_bytes(), 0);
-    TRY(volume.io().write(g.cluster_sector(cluster), zeros));
+    TRY(volume.data_writable());
+    if (IoStatus zeroed = volume.io().write(g.cluster_sector(cluster), zeros); !zeroed) {
+        volume.metadata_write_failed(zeroed.error());
+        return unexpected(zeroed.error());
+    }
     TRY(volume.allocator().take(cluster, last_cluster));
     TRY(volume.flush_metadata());
     return std::optional<EntryPlace>{EntryPlace{g.cluster_sector(cluster), 0}};
@@ -154,15 +158,26 @@ IoResult<std::vector<FoundEntry>> list_directory(Volume& volume, DirectoryRef di
     return entries;
 }
 
-IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
+namespace {
+
+IoStatus put_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
     std::array<uint8_t, 512> data{};
-    TRY(volume.io().require_writable());
     TRY(volume.io().read(place.sector, data));
     std::memcpy(data.data() + place.slot * sizeof(DirEntry), &entry, sizeof entry);
     TRY(volume.io().write(place.sector, data));
     // An entry records a file's state: it goes out now, after all that was
     // written before it, and the request that wrote it hears how that went.
     return volume.io().flush();
+}
+
+}  // namespace
+
+IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry) {
+    TRY(volume.io().require_writable());
+    IoStatus written = put_entry(volume, place, entry);
+    if (!written)
+        volume.metadata_write_failed(written.error());
+    return written;
 }
 
 DirEntry new_entry(const FcbName& name, uint8_t attributes, uint32_t first_cluster, const DosClock& clock) {

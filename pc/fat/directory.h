@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/fat/on_disk.h"
 #include "pc/fat/volume.h"
 
@@ -64,7 +64,8 @@ IoStatus walk_directory(Volume& volume, DirectoryRef directory, const DirectoryS
                         uint32_t* last_cluster = nullptr);
 
 // Writes one entry in place, then hands it and all written before it to
-// the medium (SectorDevice::flush).
+// the medium (SectorDevice::flush). A failure is the volume's too
+// (Volume::metadata_write_failed).
 IoStatus write_entry(Volume& volume, EntryPlace place, const DirEntry& entry);
 
 // A new entry: created, written and last accessed at the clock's time.

@@ -1,6 +1,7 @@
 #include "pc/fat/fat_drive.h"
 
 #include <optional>
+#include <utility>
 
 #include "pc/fat/chain_ownership.h"
 #include "pc/fat/cluster_chain.h"
@@ -19,8 +20,8 @@ constexpr uint8_t file_attribute_mask =
 
 class FatDrive final : public Drive {
 public:
-    FatDrive(std::shared_ptr<SectorDevice> device, DosClock clock)
-        : device_(std::move(device)), clock_(std::move(clock)) {}
+    FatDrive(std::shared_ptr<SectorDevice> device, DosClock clock, LeftUnwritten left_unwritten)
+        : device_(std::move(device)), clock_(std::move(clock)), left_unwritten_(std::move(left_unwritten)) {}
 
     IoStatus check_directory(const DosPath& path) override {
         Volume* volume = TRY(mounted());
@@ -64,7 +65,10 @@ public:
         // A drive never used has nothing cached, and a reset does not mount it.
         if (!volume_)
             return Done{};
-        return volume_->flush();
+        IoStatus flushed = volume_->flush();
+        if (volume_->metadata_unwritten() && left_unwritten_)
+            std::exchange(left_unwritten_, nullptr)();
+        return flushed;
     }
 
 private:
@@ -112,13 +116,15 @@ private:
 
     std::shared_ptr<SectorDevice> device_;
     DosClock clock_;
+    LeftUnwritten left_unwritten_;
     std::shared_ptr<Volume> volume_;
 };
 
 }  // namespace
 
-std::unique_ptr<Drive> make_fat_drive(std::shared_ptr<SectorDevice> device, DosClock clock) {
-    return std::make_unique<FatDrive>(std::move(device), std::move(clock));
+std::unique_ptr<Drive> make_fat_drive(std::shared_ptr<SectorDevice> device, DosClock clock,
+                                      LeftUnwritten left_unwritten) {
+    return std::make_unique<FatDrive>(std::move(device), std::move(clock), std::move(left_unwritten));
 }
 
 }  // namespace pc::fat

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "pc/base/unexamined.h"
 #include "pc/fat/device_status.h"
 
 namespace pc::fat {
@@ -154,6 +155,7 @@ IoResult<uint32_t> FatFile::append_inside_last_cluster(std::span<const uint8_t> 
 IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data) {
     if (data.empty())
         return 0u;
+    TRY(volume_->data_writable());
     if (appends_inside_last_cluster(offset, data.size()))
         return append_inside_last_cluster(data);
     TRY(volume_->io().require_writable());
@@ -233,7 +235,10 @@ IoStatus FatFile::cut_chain(uint32_t length) {
         cursor_ = Cursor{};
     if (keep > 0)
         TRY(volume.fat().set(last, volume.geometry().end_of_chain_mark()));
-    TRY(free_chain(volume.fat(), volume.geometry(), released_from, tail));
+    if (IoStatus freed = free_chain(volume.fat(), volume.geometry(), released_from, tail); !freed) {
+        volume.allocator().forget_free_count();
+        return freed;
+    }
     volume.allocator().released(tail.length);
     return volume.flush_metadata();
 }
@@ -259,17 +264,23 @@ IoStatus FatFile::set_size(uint32_t length) {
     TRY(volume_->io().require_writable());
     if (length < size_)
         return shrink(length);
+    TRY(volume_->data_writable());
     // Growing fills with zeros as far as the volume has room.
     TRY(write_zeros(size_, length - size_));
     return Done{};
 }
 
-IoStatus FatFile::record_entry() {
+DirEntry FatFile::current_entry() const {
     DirEntry entry = entry_;
     entry.file_size.set(size_);
     entry.set_first_cluster(first_cluster_);
     stamp(entry, clock_);
     entry.attributes |= attribute::Archive;
+    return entry;
+}
+
+IoStatus FatFile::record_entry() {
+    const DirEntry entry = current_entry();
     TRY(write_entry(*volume_, place_, entry));
     entry_ = entry;
     modified_ = false;
@@ -298,7 +309,7 @@ IoResult<uint32_t> FatFile::length_before_lost_writes() {
     return size_;
 }
 
-IoStatus FatFile::land_data() {
+IoStatus FatFile::sync_data() {
     const IoStatus sent = volume_->io().flush();
     IoResult<uint32_t> reached = length_before_lost_writes();
     if (!reached)
@@ -311,24 +322,28 @@ IoStatus FatFile::land_data() {
     if (synced)
         durable_size_ = size_;
     else if (durable_size_ < size_)
-        (void)shrink(durable_size_);
+        first_failure_stands(shrink(durable_size_));
     return sent ? synced : sent;
 }
 
 IoStatus FatFile::close() {
     if (modified_)
         TRY(volume_->io().require_writable());
-    const IoStatus landed = land_data();
+    const IoStatus data_synced = sync_data();
     // A length that could not be brought back to what the medium holds is
     // not recorded.
-    if (!landed && size_ > durable_size_)
-        return landed;
+    if (!data_synced && size_ > durable_size_)
+        return data_synced;
     // The FAT goes out at every close, before the entry that points into it.
     IoStatus recorded = volume_->flush_metadata();
     if (recorded && modified_)
         recorded = record_entry();
+    // The file is spent: an entry that did not go out is the volume's to
+    // write at its next flush, once the FAT it points into is there.
+    if (!recorded && modified_)
+        volume_->entry_unwritten(place_.sector, place_.slot, current_entry());
     const IoStatus synced = recorded ? volume_->io().sync() : recorded;
-    return landed ? synced : landed;
+    return data_synced ? synced : data_synced;
 }
 
 }  // namespace pc::fat

@@ -12,14 +12,18 @@
 // entry and the FAT after it; data that did not reach the medium (a held
 // run that the device lost, a sync that failed) is cut off the file first,
 // so that its length never claims what the medium does not hold.
+//
+// Once a write of the FAT or a directory has failed, the file writes no
+// more data (Volume::data_writable); its close writes the FAT and the entry
+// once more, and leaves an entry that still did not go out to the volume.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
-#include "pc/dos_clock.h"
-#include "pc/drive.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/drive.h"
 #include "pc/fat/cluster_chain.h"
 #include "pc/fat/directory.h"
 #include "pc/fat/volume.h"
@@ -56,10 +60,11 @@ private:
     // Cuts the chain to the clusters that `length` needs, recording the
     // entry first.
     IoStatus cut_chain(uint32_t length);
-    // Writes the directory entry as the file stands now.
+    // The directory entry as the file stands now, and its write.
+    DirEntry current_entry() const;
     IoStatus record_entry();
     // Sends the data out and syncs it, cutting off what the medium lost.
-    IoStatus land_data();
+    IoStatus sync_data();
     // The length up to the file's first byte that the device lost.
     IoResult<uint32_t> length_before_lost_writes();
 

@@ -96,8 +96,14 @@ IoStatus FatTable::write_run(Slots::iterator first, uint32_t count) {
     auto slot = first;
     for (uint32_t i = 0; i < count; ++i, ++slot)
         std::memcpy(run_.data() + size_t{i} * 512, slot->second.data.data(), 512);
-    for (uint32_t copy = 0; copy < geometry_.fat_count; ++copy) {
-        TRY(io_.write(geometry_.fat_sector(copy, first->first), run_));
+    IoStatus written = Done{};
+    for (uint32_t copy = 0; written && copy < geometry_.fat_count; ++copy)
+        written = io_.write(geometry_.fat_sector(copy, first->first), run_);
+    if (written)
+        written = io_.flush();
+    if (!written) {
+        failed_write_ = written.error();
+        return written;
     }
     slot = first;
     for (uint32_t i = 0; i < count; ++i, ++slot)
@@ -175,6 +181,7 @@ IoStatus FatTable::flush() {
         TRY(write_run(first, count));
         first = end;
     }
+    failed_write_.reset();
     return Done{};
 }
 

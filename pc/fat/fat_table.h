@@ -4,7 +4,11 @@
 // that are not cached yet, up to a run of read_run_sectors, in one read.
 // Changed sectors reach the medium at flush, or when the cache needs room:
 // each run of contiguous changed sectors goes out as one write to every FAT
-// copy in turn. The cache is bounded, so a FAT of any size costs the same
+// copy in turn, and is handed to the medium at once (VolumeIo::flush), so
+// that a failed FAT write is the answer of the request that made it. A
+// sector whose write failed stays changed in the cache until a later flush
+// writes it to every copy: failed_write() tells the volume that the FAT on
+// the medium is not the one the cache holds. The cache is bounded, so a FAT of any size costs the same
 // memory. Its default size holds a whole FAT16 table (at most 256
 // sectors): filling or emptying such a card reads each FAT sector once and
 // writes it once, at the close.
@@ -13,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "pc/fat/geometry.h"
@@ -48,6 +53,8 @@ public:
     }
     IoStatus flush();
     bool dirty() const;
+    // The failure of the last FAT write, until a flush writes every changed sector.
+    const std::optional<IoError>& failed_write() const { return failed_write_; }
 
 private:
     struct Slot {
@@ -107,6 +114,7 @@ private:
     // lookups find it here.
     Slot* recent_ = nullptr;
     uint32_t recent_index_ = 0;
+    std::optional<IoError> failed_write_;
 };
 
 }  // namespace pc::fat

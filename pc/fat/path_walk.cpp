@@ -1,6 +1,6 @@
 #include "pc/fat/path_walk.h"
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 #include "pc/fat/device_status.h"
 
 namespace pc::fat {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/fat/directory.h"
 #include "pc/fat/volume.h"
 

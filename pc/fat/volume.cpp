@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pc/fat/device_status.h"
+#include "pc/fat/directory.h"
 #include "pc/fat/on_disk.h"
 #include "pc/fat/partition_table.h"
 
@@ -71,22 +72,43 @@ Volume::Volume(std::shared_ptr<SectorDevice> device, uint64_t start, const Geome
       io_(std::move(device), start, geometry.total_sectors),
       fat_(io_, geometry_),
       fs_info_(fs_info),
-      allocator_(fat_, geometry_, fs_info.present ? fs_info.next_free : 2,
-                 fs_info.present && fs_info.free_count != fs_info_unknown ? std::optional<uint32_t>(fs_info.free_count)
-                                                                          : std::nullopt) {
-    // What the allocator made of the hints (an "unknown" hint becomes 2) is
-    // what FSInfo holds until the allocator moves on: a session that
-    // allocates nothing writes nothing.
-    if (fs_info_.present) {
+      allocator_(fat_, geometry_, fs_info.present ? fs_info.next_free : 2) {
+    // What the allocator made of the hint (an "unknown" one becomes 2) is
+    // what FSInfo holds until the allocator moves on.
+    if (fs_info_.present)
         fs_info_.next_free = allocator_.hint();
-        fs_info_.free_count = allocator_.free_count().value_or(fs_info_unknown);
-    }
 }
 
+void Volume::entry_unwritten(uint32_t sector, uint32_t slot, const DirEntry& entry) {
+    std::erase_if(unwritten_entries_,
+                  [&](const UnwrittenEntry& kept) { return kept.sector == sector && kept.slot == slot; });
+    unwritten_entries_.push_back({sector, slot, entry});
+}
+
+IoStatus Volume::write_unwritten_entries() {
+    while (!unwritten_entries_.empty()) {
+        const UnwrittenEntry& kept = unwritten_entries_.front();
+        TRY(write_entry(*this, EntryPlace{kept.sector, kept.slot}, kept.entry));
+        unwritten_entries_.erase(unwritten_entries_.begin());
+    }
+    return Done{};
+}
+
+// The count as the FAT has it, counted when the allocator does not know it;
+// "unknown" when the count cannot be read.
+uint32_t Volume::free_count_to_record() {
+    if (std::optional<uint32_t> known = allocator_.free_count())
+        return *known;
+    IoResult<uint32_t> counted = allocator_.count_free();
+    return counted ? *counted : fs_info_unknown;
+}
+
+// A session that wrote nothing leaves FSInfo as it found it; one that wrote
+// leaves it right, whatever it held before.
 IoStatus Volume::write_fs_info() {
-    if (!fs_info_.present)
+    if (!fs_info_.present || !io_.changed())
         return Done{};
-    const uint32_t free_count = allocator_.free_count().value_or(fs_info_unknown);
+    const uint32_t free_count = free_count_to_record();
     const uint32_t next_free = allocator_.hint();
     if (free_count == fs_info_.free_count && next_free == fs_info_.next_free)
         return Done{};
@@ -98,6 +120,7 @@ IoStatus Volume::write_fs_info() {
     info.next_free.set(next_free);
     std::memcpy(sector.data(), &info, sizeof info);
     TRY(io_.write(geometry_.fs_info_sector, sector));
+    TRY(io_.flush());
     fs_info_.free_count = free_count;
     fs_info_.next_free = next_free;
     return Done{};
@@ -105,10 +128,17 @@ IoStatus Volume::write_fs_info() {
 
 IoStatus Volume::flush_metadata() {
     TRY(fat_.flush());
-    // FSInfo follows the FAT it describes; on a write-protected medium nothing changed.
+    // Entries and FSInfo follow the FAT they describe; on a write-protected
+    // medium nothing changed.
     if (io_.read_only())
         return Done{};
-    return write_fs_info();
+    TRY(write_unwritten_entries());
+    if (IoStatus recorded = write_fs_info(); !recorded) {
+        failed_write_ = recorded.error();
+        return recorded;
+    }
+    failed_write_.reset();
+    return Done{};
 }
 
 IoStatus Volume::flush() {

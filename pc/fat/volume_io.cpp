@@ -25,6 +25,7 @@ IoStatus VolumeIo::write(uint32_t sector, std::span<const uint8_t> data) {
         return unexpected(IoError::device_error(DeviceError::SectorNotFound));
     // A write-protected device refuses the write itself.
     written_since_sync_ = true;
+    changed_ = true;
     const SectorStatus status = device_->write(start_ + sector, data);
     if (status != SectorStatus::Ok)
         return unexpected(write_failure(status));

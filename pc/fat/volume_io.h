@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::fat {
 
@@ -22,6 +22,8 @@ public:
     // Before the first change to the medium: a write-protected one refuses it.
     IoStatus require_writable() const;
     bool read_only() const { return device_->read_only(); }
+    // Whether anything was written (or tried) since the volume was mounted.
+    bool changed() const { return changed_; }
     // What the device holds back goes out (see SectorDevice::flush).
     IoStatus flush();
     // Makes what was written since the last sync durable; nothing to do
@@ -38,6 +40,7 @@ private:
     uint64_t start_;
     uint32_t sector_count_;
     bool written_since_sync_ = false;
+    bool changed_ = false;
 };
 
 }  // namespace pc::fat

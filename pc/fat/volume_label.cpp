@@ -1,6 +1,6 @@
 #include "pc/fat/volume_label.h"
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/fat/directory.h"
 
 namespace pc::fat {

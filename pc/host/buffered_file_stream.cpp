@@ -3,47 +3,49 @@
 #include <atomic>
 #include <cstring>
 
+#include "pc/base/unexamined.h"
+
 namespace pc::host {
 
 namespace {
 
 // What the ending action needs, where a signal handler can reach it.
-struct Rescue {
+struct EndingWrite {
     StdStream* file = nullptr;
     const uint8_t* bytes = nullptr;
     const volatile sig_atomic_t* waiting = nullptr;
-    volatile sig_atomic_t* rescued = nullptr;
+    volatile sig_atomic_t* sent_early = nullptr;
     const volatile sig_atomic_t* flushing = nullptr;
 };
 
-Rescue rescue;
+EndingWrite ending;
 
 // The bytes that wait and have not gone out yet go out now; the stream
 // then goes on after them.
 void write_waiting_bytes() {
-    if (*rescue.flushing)
+    if (*ending.flushing)
         return;
-    const sig_atomic_t from = *rescue.rescued;
-    const sig_atomic_t to = *rescue.waiting;
+    const sig_atomic_t from = *ending.sent_early;
+    const sig_atomic_t to = *ending.waiting;
     if (from >= to)
         return;
     const IoResult<uint32_t> written =
-        rescue.file->write(std::span(rescue.bytes + from, static_cast<size_t>(to - from)));
+        ending.file->write(std::span(ending.bytes + from, static_cast<size_t>(to - from)));
     if (written)
-        *rescue.rescued = from + static_cast<sig_atomic_t>(*written);
+        *ending.sent_early = from + static_cast<sig_atomic_t>(*written);
 }
 
 }  // namespace
 
 BufferedFileStream::BufferedFileStream(std::unique_ptr<StdStream> file, Clock clock)
     : file_(std::move(file)), clock_(clock) {
-    rescue = {file_.get(), buffer_.data(), &waiting_, &rescued_, &flushing_};
-    rescue_.emplace(write_waiting_bytes);
+    ending = {file_.get(), buffer_.data(), &waiting_, &sent_early_, &flushing_};
+    ending_action_.emplace(write_waiting_bytes);
 }
 
 BufferedFileStream::~BufferedFileStream() {
     flush();
-    rescue_.reset();
+    ending_action_.reset();
 }
 
 // Only the run changes waiting_ (the ending action reads it), so one look
@@ -75,12 +77,12 @@ void BufferedFileStream::flush() {
     if (waiting_ == 0)
         return;
     flushing_ = 1;
-    if (waiting_ > rescued_) {
-        const auto from = static_cast<size_t>(rescued_);
-        (void)file_->write(std::span(buffer_.data() + from, static_cast<size_t>(waiting_) - from));
+    if (waiting_ > sent_early_) {
+        const auto from = static_cast<size_t>(sent_early_);
+        output_may_be_lost(file_->write(std::span(buffer_.data() + from, static_cast<size_t>(waiting_) - from)));
     }
     waiting_ = 0;
-    rescued_ = 0;
+    sent_early_ = 0;
     flushing_ = 0;
 }
 

@@ -38,6 +38,8 @@ public:
     virtual std::string oversized_volume(const CardPlace& card) const = 0;
     // Damage that the run met: clusters that two entries share, a broken chain.
     virtual std::string damaged_volume(const CardPlace& card) const = 0;
+    // FAT or directory sectors of the run that the card refused twice.
+    virtual std::string unwritten_metadata(const CardPlace& card) const = 0;
     virtual std::string volume_label(const CardPlace& card, const std::string& label) const = 0;
     // For SRAMPREP's fill, which found no room for a single block.
     virtual std::string no_free_space(const std::string& path) const = 0;

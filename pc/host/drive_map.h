@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/drive.h"
-#include "pc/drive_count.h"
+#include "pc/dos/drive.h"
+#include "pc/base/drive_count.h"
 #include "pc/host/host_media.h"
 
 namespace pc::host {

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/unexamined.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/terminal_geometry.h"
-#include "pc/keyboard.h"
-#include "pc/std_stream.h"
-#include "pc/text_screen.h"
+#include "pc/bios/keyboard.h"
+#include "pc/dos/std_stream.h"
+#include "pc/bios/text_screen.h"
 
 namespace pc::host {
 
@@ -63,10 +64,7 @@ public:
     virtual void give_back_console() = 0;
     // What to tell after the usage screen, where the face has something to
     // add; `argument` is what the user typed instead of a drive.
-    virtual std::optional<std::string> usage_notice(const std::string& argument) const {
-        (void)argument;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> usage_notice(const std::string& /* argument */) const { return std::nullopt; }
 };
 
 }  // namespace pc::host

@@ -51,7 +51,7 @@ MediumSurvey survey_medium(const std::shared_ptr<SectorDevice>& device) {
         return survey;
     }
     survey.finding = MediumSurvey::Finding::Volume;
-    if (IoResult<std::optional<std::string>> label = fat::volume_label(**volume))
+    if (IoResult<std::optional<std::string>> label = volume_label(**volume))
         survey.label = *label;
     return survey;
 }
@@ -80,7 +80,11 @@ FatCardDrive fat_card_drive(std::shared_ptr<SectorDevice> device, CardPlace card
     case MediumSurvey::Finding::Unreadable:
         break;
     }
-    made.drive = watched_drive(fat::make_fat_drive(std::move(device), clock), std::move(watched), later);
+    fat::LeftUnwritten left_unwritten;
+    if (later)
+        left_unwritten = [later, notice = texts.unwritten_metadata(card)] { later(notice); };
+    made.drive = watched_drive(fat::make_fat_drive(std::move(device), clock, std::move(left_unwritten)),
+                               std::move(watched), later);
     return made;
 }
 

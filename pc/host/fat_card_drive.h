@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_clock.h"
-#include "pc/drive.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/drive.h"
 #include "pc/host/card_notices.h"
 #include "pc/host/watched_drive.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::host {
 

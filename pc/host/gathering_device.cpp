@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pc/base/unexamined.h"
+
 namespace pc::host {
 
 GatheringDevice::GatheringDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes)
@@ -10,7 +12,7 @@ GatheringDevice::GatheringDevice(std::unique_ptr<SectorDevice> below, size_t run
       run_bytes_(run_bytes / sector_size * sector_size) {}
 
 // Nobody is left to hear of a failure here: flush() comes first wherever it matters.
-GatheringDevice::~GatheringDevice() { (void)send_run(); }
+GatheringDevice::~GatheringDevice() { nobody_to_tell(send_run()); }
 
 bool GatheringDevice::continues_run(uint64_t first, size_t bytes) const {
     return run_size_ != 0 && first == run_first_ + run_size_ / sector_size && run_size_ + bytes <= run_bytes_;

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "pc/host/aligned_buffer.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::host {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::host {
 

@@ -4,7 +4,7 @@
 // face defines run() (pc/posix/host_machine.cpp, pc/windows/host_machine.cpp),
 // so that both programs' main() is the same for every host.
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 

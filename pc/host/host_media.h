@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/host/medium_location.h"
 #include "pc/host/mtools_config.h"
 #include "pc/host/watched_drive.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "pc/base/unexamined.h"
 #include "pc/host/notice_board.h"
 
 namespace pc::host {
@@ -40,7 +41,7 @@ void HostCpu::count_down(uint32_t) {
 void sync_drives(const Dos& dos) {
     for (int index = 0; index < drive_count; ++index) {
         if (Drive* drive = dos.drive(index))
-            (void)drive->flush();
+            nobody_to_tell(drive->flush());
     }
 }
 

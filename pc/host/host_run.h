@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "pc/host/drive_map.h"
 #include "pc/host/face.h"
 #include "pc/host/notice_board.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 

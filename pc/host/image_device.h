@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pc/host/host_file.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::host {
 

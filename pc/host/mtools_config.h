@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/drive_count.h"
+#include "pc/base/drive_count.h"
 #include "pc/host/medium_location.h"
 
 namespace pc::host {

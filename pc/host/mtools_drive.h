@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/host/host_media.h"
 #include "pc/host/mtools_config.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/base/unexamined.h"
+
 namespace pc::host {
 
 namespace {
@@ -82,7 +84,7 @@ void NoticeBoard::run_ended() {
 // A standard error that fails loses the notice, and nothing else.
 void NoticeBoard::print(const std::string& text) {
     const std::string line = printable(text) + "\n";
-    (void)standard_error_.write(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    output_may_be_lost(standard_error_.write(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size())));
 }
 
 }  // namespace pc::host

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/std_stream.h"
+#include "pc/dos/std_stream.h"
 
 namespace pc::host {
 

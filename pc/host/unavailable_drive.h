@@ -5,7 +5,7 @@
 // so the user meets it as a critical error at the first request; a disk
 // reset finds nothing to write and succeeds.
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 
 namespace pc::host {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pc/host/medium_contents.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::host {
 

@@ -5,7 +5,7 @@
 
 #include "pc/fat/geometry.h"
 #include "pc/fat/partition_table.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::host {
 

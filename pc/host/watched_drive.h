@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 
 namespace pc::host {
 

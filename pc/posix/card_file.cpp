@@ -17,7 +17,7 @@
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/writeback_bound.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -60,12 +60,12 @@ bool take_direct_io(int fd) {
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
 }
 
-bool aligned(const void* bytes) { return reinterpret_cast<uintptr_t>(bytes) % AlignedBuffer::alignment == 0; }
+bool aligned(const void* bytes) { return reinterpret_cast<uintptr_t>(bytes) % host::AlignedBuffer::alignment == 0; }
 
 constexpr size_t bounce_bytes = 128 * 1024;
 
 // The descriptor holds the card's lock for as long as it is open.
-class CardFile final : public HostFile {
+class CardFile final : public host::HostFile {
 public:
     CardFile(OwnedFd fd, uint64_t size, bool read_only, bool block_device)
         : fd_(std::move(fd)), size_(size), read_only_(read_only) {
@@ -167,7 +167,7 @@ private:
     OwnedFd fd_;
     uint64_t size_;
     bool read_only_;
-    std::optional<AlignedBuffer> bounce_;  // while the card is written with direct I/O
+    std::optional<host::AlignedBuffer> bounce_;  // while the card is written with direct I/O
     std::optional<WritebackBound> bound_;  // a block device written through the page cache
 };
 
@@ -239,7 +239,7 @@ ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes
             return {nullptr, errno};
         size = static_cast<uint64_t>(opened.st_size);
     }
-    return {image_device(std::make_unique<CardFile>(std::move(fd), size, read_only, block_device), offset, bytes), 0};
+    return {host::image_device(std::make_unique<CardFile>(std::move(fd), size, read_only, block_device), offset, bytes), 0};
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "pc/host/image_device.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 struct ImageOpening {
     std::unique_ptr<SectorDevice> device;  // empty when the open failed
@@ -25,7 +25,7 @@ struct ImageOpening {
 // write-protected medium). A block device is opened exclusively, so a
 // mounted card is refused (EBUSY). The file holds the card's lock for its
 // life; a card that another run holds is refused (EWOULDBLOCK).
-ImageOpening open_image(const std::string& path, uint64_t offset = 0, uint64_t bytes = whole_image);
+ImageOpening open_image(const std::string& path, uint64_t offset = 0, uint64_t bytes = host::whole_image);
 
 // Locks the card that `fd` has open, for as long as that descriptor lives.
 // False when another open file holds the lock. A file system that cannot
@@ -37,4 +37,4 @@ bool lock_card(int fd);
 // open of a block device before the lock can tell who has it.
 bool card_locked_elsewhere(const std::string& path);
 
-}  // namespace pc::host
+}  // namespace pc::posix

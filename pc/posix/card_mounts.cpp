@@ -13,7 +13,7 @@
 
 #include "pc/posix/mount_table.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::optional<std::string> card_mount(const std::string& path) {
     return fuse_server_of(mounts, *card);
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-namespace pc::host {
+namespace pc::posix {
 
 // What holds the card at `path`, as a notice after the path that names
 // the unmount ("is mounted at /mnt/x (fuse.fusefat); unmount it first:
 // fusermount -u /mnt/x"); none when nothing is mounted from it.
 std::optional<std::string> card_mount(const std::string& path);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -5,17 +5,17 @@
 
 #include "pc/posix/shell_word.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
 // The device of its own that holds just the volume at `sector` of a whole
 // disk, or the path itself where the volume is its first byte.
-std::optional<std::string> volume_device(const CardPlace& card, uint64_t byte) {
+std::optional<std::string> volume_device(const host::CardPlace& card, uint64_t byte) {
     if (byte == 0)
         return card.path;
     const auto own = std::find_if(card.partition_devices.begin(), card.partition_devices.end(),
-                                  [byte](const PartitionDevice& device) { return device.first_sector * 512 == byte; });
+                                  [byte](const host::PartitionDevice& device) { return device.first_sector * 512 == byte; });
     if (own == card.partition_devices.end())
         return std::nullopt;
     return own->path;
@@ -23,7 +23,7 @@ std::optional<std::string> volume_device(const CardPlace& card, uint64_t byte) {
 
 // How a tool that takes no offset is pointed at the volume: its device, or
 // the tool alone, and where the volume starts.
-std::string tool_for(const CardPlace& card, const std::string& tool) {
+std::string tool_for(const host::CardPlace& card, const std::string& tool) {
     if (const std::optional<std::string> device = volume_device(card, card.volume_offset()))
         return tool + " " + shell_word(*device);
     return tool + " (the volume starts " + std::to_string(card.volume_offset()) + " bytes into " + card.path + ")";
@@ -31,7 +31,7 @@ std::string tool_for(const CardPlace& card, const std::string& tool) {
 
 // What mkfs.fat is given to format `place` and nothing past it: the
 // partition's device, or the place's first sector and its size in KiB.
-std::optional<std::string> format_target(const CardPlace& card, const FormatPlace& place) {
+std::optional<std::string> format_target(const host::CardPlace& card, const host::FormatPlace& place) {
     const uint64_t byte = card.offset + place.first_sector * 512;
     if (byte == 0 || card.block_device)
         if (const std::optional<std::string> device = volume_device(card, byte))
@@ -41,18 +41,18 @@ std::optional<std::string> format_target(const CardPlace& card, const FormatPlac
     return "--offset=" + std::to_string(byte / 512) + " " + shell_word(card.path) + " " + std::to_string(place.sectors / 2);
 }
 
-std::string where(const CardPlace& card, const UnformattedMedium& found) {
+std::string where(const host::CardPlace& card, const host::UnformattedMedium& found) {
     if (!found.place || found.place->partition == 0)
         return card.path;
     return card.path + " (partition " + std::to_string(found.place->partition) + ")";
 }
 
-std::string format_fix(const UnformattedMedium& found, const std::string& target) {
+std::string format_fix(const host::UnformattedMedium& found, const std::string& target) {
     if (!found.mismatch)
         return "format it with mkfs.fat " + target + ", which erases it";
-    const ClusterCountMismatch& mismatch = *found.mismatch;
-    std::string fix = "format it with mkfs.fat -F " + std::to_string(fitting_bits(mismatch)) + " " + target;
-    if (const std::optional<uint32_t> sectors = fitting_sectors_per_cluster(mismatch))
+    const host::ClusterCountMismatch& mismatch = *found.mismatch;
+    std::string fix = "format it with mkfs.fat -F " + std::to_string(host::fitting_bits(mismatch)) + " " + target;
+    if (const std::optional<uint32_t> sectors = host::fitting_sectors_per_cluster(mismatch))
         fix += " (or keep FAT" + std::to_string(mismatch.declared_bits) + " with " +
                (mismatch.too_few() ? "fewer" : "more") + " sectors per cluster: mkfs.fat -F " +
                std::to_string(mismatch.declared_bits) + " -s " + std::to_string(*sectors) + " " + target + ")";
@@ -60,16 +60,16 @@ std::string format_fix(const UnformattedMedium& found, const std::string& target
 }
 
 // Where no place is safe to format, the user decides what the card becomes.
-std::string without_a_place(const UnformattedMedium& found) {
+std::string without_a_place(const host::UnformattedMedium& found) {
     if (found.gpt)
         return "map the device of the card's FAT partition itself (such as /dev/sdb1) instead";
     return "mark the card's partition for the logger as FAT (type 0Ch, with fdisk) and run again for the command "
            "that formats it";
 }
 
-class LinuxCardNotices final : public CardNotices {
+class LinuxCardNotices final : public host::CardNotices {
 public:
-    std::string no_fat(const CardPlace& card, const UnformattedMedium& found) const override {
+    std::string no_fat(const host::CardPlace& card, const host::UnformattedMedium& found) const override {
         const std::string start = where(card, found) + " holds no FAT file system (found: " + found.contents + "): ";
         if (!found.place)
             return start + without_a_place(found);
@@ -80,19 +80,25 @@ public:
                "), which erases it";
     }
 
-    std::string oversized_volume(const CardPlace& card) const override {
+    std::string oversized_volume(const host::CardPlace& card) const override {
         return card.path + ": the FAT file system is damaged: it claims more sectors than the card or its partition "
                            "holds (an image cut short?); see what " +
                tool_for(card, "fsck.fat -n") + " finds, or format it anew with " + tool_for(card, "mkfs.fat");
     }
 
-    std::string damaged_volume(const CardPlace& card) const override {
+    std::string damaged_volume(const host::CardPlace& card) const override {
         return card.path + ": the FAT file system is damaged (clusters that two entries share, or a broken chain): "
                            "repair it with " +
                tool_for(card, "fsck.fat -a");
     }
 
-    std::string volume_label(const CardPlace& card, const std::string& label) const override {
+    std::string unwritten_metadata(const host::CardPlace& card) const override {
+        return card.path + ": the card refused FAT or directory sectors of this run twice, so its FAT file system "
+                           "may be inconsistent: repair it with " +
+               tool_for(card, "fsck.fat -a");
+    }
+
+    std::string volume_label(const host::CardPlace& card, const std::string& label) const override {
         std::string remove;
         const std::optional<std::string> device = volume_device(card, card.volume_offset());
         if (card.block_device && device)
@@ -110,7 +116,7 @@ public:
 
 }  // namespace
 
-const CardNotices& linux_card_notices() {
+const host::CardNotices& linux_card_notices() {
     static const LinuxCardNotices notices;
     return notices;
 }
@@ -120,4 +126,4 @@ std::string no_free_space_notice(const std::string& path) {
                   "anew, and run again";
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

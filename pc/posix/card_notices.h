@@ -9,11 +9,11 @@
 
 #include "pc/host/card_notices.h"
 
-namespace pc::host {
+namespace pc::posix {
 
-const CardNotices& linux_card_notices();
+const host::CardNotices& linux_card_notices();
 
 // Also for a mounted card's directory.
 std::string no_free_space_notice(const std::string& path);
 
-}  // namespace pc::host
+}  // namespace pc::posix

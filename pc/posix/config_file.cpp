@@ -8,7 +8,7 @@
 
 #include "pc/posix/file_descriptor.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -55,4 +55,4 @@ ConfigFile read_config_file(const std::string& path, const std::string& kind) {
     return {std::move(text), {}};
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

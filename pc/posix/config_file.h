@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace pc::host {
+namespace pc::posix {
 
 inline constexpr size_t config_file_limit = size_t{1} << 20;
 
@@ -19,4 +19,4 @@ struct ConfigFile {
 // `kind` names the file in the notice: "an mtools configuration file".
 ConfigFile read_config_file(const std::string& path, const std::string& kind);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -13,7 +13,7 @@
 #include "pc/posix/directory_file.h"
 #include "pc/posix/errno_map.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -118,7 +118,7 @@ std::unique_ptr<OpenFile> make_file(OpenedFile opened, DirectoryFile::State stat
 
 }  // namespace
 
-DirectoryDrive::DirectoryDrive(std::string root, OwnedFd root_fd, NoticeSink notices)
+DirectoryDrive::DirectoryDrive(std::string root, OwnedFd root_fd, host::NoticeSink notices)
     : root_(std::move(root)), root_fd_(std::move(root_fd)), notices_(std::move(notices)) {
     if (!root_fd_.valid())
         root_fd_.reset(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -240,4 +240,4 @@ IoStatus DirectoryDrive::flush() {
     return Done{};
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

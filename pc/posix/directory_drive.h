@@ -32,18 +32,18 @@
 #include <memory>
 #include <string>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/host/watched_drive.h"
 #include "pc/posix/file_descriptor.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 class DirectoryDrive final : public Drive {
 public:
     // `root_fd`: the root directory, as the caller checked it (a mounted
     // card) and locked it (card_file.h), kept as long as the drive. Without
     // one, `root` is opened here, once. `root` only names the card in notices.
-    explicit DirectoryDrive(std::string root, OwnedFd root_fd = {}, NoticeSink notices = {});
+    explicit DirectoryDrive(std::string root, OwnedFd root_fd = {}, host::NoticeSink notices = {});
 
     IoStatus check_directory(const DosPath& path) override;
     IoResult<std::unique_ptr<OpenFile>> open(const DosPath& path, OpenAccess access) override;
@@ -64,7 +64,7 @@ private:
 
     std::string root_;
     OwnedFd root_fd_;
-    NoticeSink notices_;
+    host::NoticeSink notices_;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

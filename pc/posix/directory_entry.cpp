@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "pc/dos_path.h"
+#include "pc/dos/dos_path.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -67,4 +67,4 @@ Expected<std::optional<HostEntry>, int> find_dos_entry(int directory_fd, std::st
     return std::optional<HostEntry>(std::move(found));
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

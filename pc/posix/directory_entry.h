@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "pc/expected.h"
+#include "pc/base/expected.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 struct HostEntry {
     std::string name;    // the host's spelling, such as "data.fil"
@@ -23,4 +23,4 @@ struct HostEntry {
 // Nothing when no entry matches; an errno when the directory cannot be read.
 Expected<std::optional<HostEntry>, int> find_dos_entry(int directory_fd, std::string_view dos_name);
 
-}  // namespace pc::host
+}  // namespace pc::posix

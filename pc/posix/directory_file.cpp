@@ -11,7 +11,7 @@
 
 #include "pc/posix/errno_map.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -118,4 +118,4 @@ IoStatus DirectoryFile::close() {
     return result;
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

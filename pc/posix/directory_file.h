@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/writeback_bound.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 class DirectoryFile final : public OpenFile {
 public:
@@ -52,4 +52,4 @@ private:
     bool modified_;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

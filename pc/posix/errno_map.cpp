@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -87,4 +87,4 @@ IoError io_error_from_errno(int error, ErrnoContext context) {
     }
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // Where the host call failed, for errno values whose DOS meaning depends on it.
 enum class ErrnoContext : uint8_t {
@@ -22,4 +22,4 @@ enum class ErrnoContext : uint8_t {
 // count before asking here.
 IoError io_error_from_errno(int error, ErrnoContext context);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -1,6 +1,6 @@
 #pragma once
-// File descriptors: one that closes itself, and writing all of a buffer to
-// one.
+// File descriptors: one that closes itself, writing all of a buffer to
+// one, and a pipe's own description that never blocks.
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-namespace pc::host {
+namespace pc::posix {
 
 class OwnedFd {
 public:
@@ -38,9 +38,24 @@ private:
     int fd_ = -1;
 };
 
-// Writes all of `data` to a descriptor: through interruptions, and on a
-// non-blocking descriptor by waiting until it takes more. The bytes written;
-// fewer when an error stopped it, with errno telling which.
-size_t write_fully(int fd, std::span<const uint8_t> data);
+// What a write does when a non-blocking descriptor takes no more bytes:
+// waits until it takes some (true), or gives up (false).
+using WaitForRoom = bool (*)(int fd);
 
-}  // namespace pc::host
+// Waits for as long as it takes.
+bool wait_for_room(int fd);
+
+// Writes all of `data` to a descriptor: through interruptions, and on a
+// non-blocking descriptor by waiting for room. The bytes written; fewer
+// when an error stopped it, with errno telling which (EINTR when `wait`
+// gave up).
+size_t write_fully(int fd, std::span<const uint8_t> data, WaitForRoom wait = wait_for_room);
+
+// The pipe or FIFO that `fd` writes to, opened again for writing in a
+// description of its own that never blocks (the one the caller gave is
+// shared with other processes, whose writes must go on blocking). Invalid
+// when it cannot be opened again (no /proc, a pipe of another user, no
+// reader any more), or when `fd` is no pipe.
+OwnedFd reopened_without_blocking(int fd);
+
+}  // namespace pc::posix

@@ -7,7 +7,7 @@
 
 #include "pc/host/dosdrive_variables.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -41,10 +41,10 @@ private:
 }  // namespace
 
 std::optional<std::string> home_directory(const std::vector<std::string>& environment) {
-    if (const std::optional<std::string_view> home = environment_value(environment, "HOME"))
+    if (const std::optional<std::string_view> home = host::environment_value(environment, "HOME"))
         return std::string(*home);
     PasswordEntry entries;
-    if (const std::optional<std::string_view> logname = environment_value(environment, "LOGNAME"))
+    if (const std::optional<std::string_view> logname = host::environment_value(environment, "LOGNAME"))
         if (std::optional<std::string> home = entries.by_name(std::string(*logname)))
             return home;
     if (const char* login = getlogin())
@@ -55,4 +55,4 @@ std::optional<std::string> home_directory(const std::vector<std::string>& enviro
 
 std::optional<std::string> home_of_user(std::string_view name) { return PasswordEntry().by_name(std::string(name)); }
 
-}  // namespace pc::host
+}  // namespace pc::posix

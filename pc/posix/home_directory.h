@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc::host {
+namespace pc::posix {
 
 // $HOME when it is set, even empty; otherwise, from the password database,
 // the home of $LOGNAME, of the login name, or of the effective user, the
@@ -17,4 +17,4 @@ std::optional<std::string> home_directory(const std::vector<std::string>& enviro
 // The home of user `name` in the password database.
 std::optional<std::string> home_of_user(std::string_view name);
 
-}  // namespace pc::host
+}  // namespace pc::posix

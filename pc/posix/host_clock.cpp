@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-namespace pc::host {
+namespace pc::posix {
 
 DosDateTime host_local_time() {
     const time_t now = time(nullptr);
@@ -20,4 +20,4 @@ std::chrono::steady_clock::time_point coarse_now() {
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(since_boot));
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -8,12 +8,12 @@
 
 #include <chrono>
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 DosDateTime host_local_time();
 
 std::chrono::steady_clock::time_point coarse_now();
 
-}  // namespace pc::host
+}  // namespace pc::posix

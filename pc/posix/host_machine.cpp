@@ -1,3 +1,4 @@
+#include "pc/dos/console_device.h"
 #include "pc/host/host_machine.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@
 
 extern char** environ;
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -42,18 +43,18 @@ std::vector<std::string> environment_strings() {
     return strings;
 }
 
-ScreenGeometry host_screen_geometry(const std::optional<Terminal>& terminal) {
-    const std::optional<ScreenGeometry> candidates[] = {
+host::ScreenGeometry host_screen_geometry(const std::optional<Terminal>& terminal) {
+    const std::optional<host::ScreenGeometry> candidates[] = {
         terminal_size(1), terminal_size(2), terminal_size(0), terminal ? terminal->size() : std::nullopt};
-    return screen_geometry(candidates);
+    return host::screen_geometry(candidates);
 }
 
 // Where the terminal's cursor stands. A terminal that does not answer gets
 // column 1 of the last row, where a shell that has just taken a command at
 // the bottom of the screen leaves it: the output then scrolls up into view
 // and cannot overwrite lines above the cursor.
-Position start_cursor(const Terminal& terminal, const ScreenGeometry& geometry) {
-    std::optional<CursorReport> report;
+Position start_cursor(const Terminal& terminal, const host::ScreenGeometry& geometry) {
+    std::optional<host::CursorReport> report;
     if (terminal.in_foreground())
         report = terminal.cursor_position(cursor_answer_timeout);
     if (!report)
@@ -62,9 +63,9 @@ Position start_cursor(const Terminal& terminal, const ScreenGeometry& geometry) 
 }
 
 // The terminal on standard output, as the PC's screen.
-class Display final : public ProgramOutput {
+class Display final : public host::ProgramOutput {
 public:
-    Display(TextScreen& screen, const Terminal& terminal, const ScreenGeometry& geometry)
+    Display(TextScreen& screen, const Terminal& terminal, const host::ScreenGeometry& geometry)
         : console_(screen), sink_(1) {
         screen.set_cursor(start_cursor(terminal, geometry));
         view_.emplace(screen, sink_, coarse_now);
@@ -76,11 +77,11 @@ public:
 private:
     ConsoleDevice console_;
     FdTerminalSink sink_;
-    std::optional<TerminalView> view_;
+    std::optional<host::TerminalView> view_;
 };
 
 // Standard output that is no terminal: a file, a pipe, /dev/null.
-class Redirected final : public ProgramOutput {
+class Redirected final : public host::ProgramOutput {
 public:
     Redirected() : output_(1) {}
     StdStream& stream() override { return output_.stream(); }
@@ -93,7 +94,7 @@ private:
 // The process on a terminal, or with its standard handles elsewhere. The
 // break keys are ignored and the terminal's modes kept from the start of
 // the run; the modes go back at its end, the break keys after it.
-class PosixFace final : public Face {
+class PosixFace final : public host::Face {
 public:
     PosixFace(int argc, char** argv)
         : argc_(argc), argv_(argv), terminal_(Terminal::of_program()), standard_error_(2, device_info_of(2, false)),
@@ -107,13 +108,13 @@ public:
         return path.substr(path.find_last_of('/') + 1);
     }
     std::vector<std::string> environment() const override { return environment_strings(); }
-    ScreenGeometry screen_geometry() const override { return host_screen_geometry(terminal_); }
+    host::ScreenGeometry screen_geometry() const override { return host_screen_geometry(terminal_); }
 
     StdStream& standard_error() override { return standard_error_; }
     bool notices_wait_for_the_end() const override { return console_on_terminal() && isatty(2); }
 
-    DriveMap drive_map(const std::vector<std::string>& environment, int drive,
-                       const DriveNoticeSink& later) override {
+    host::DriveMap drive_map(const std::vector<std::string>& environment, int drive,
+                       const host::DriveNoticeSink& later) override {
         DriveMapOptions options;
         options.later = later;
         return build_drive_map(environment, drive, options);
@@ -122,7 +123,7 @@ public:
         return host::unmapped_drive_notice(environment, drive, program_name());
     }
 
-    std::unique_ptr<ProgramOutput> program_output(TextScreen& screen) override {
+    std::unique_ptr<host::ProgramOutput> program_output(TextScreen& screen) override {
         if (console_on_terminal())
             return std::make_unique<Display>(screen, *terminal_, host_screen_geometry(terminal_));
         return std::make_unique<Redirected>();
@@ -137,7 +138,7 @@ public:
 
     void give_back_console() override { session_.reset(); }
     std::optional<std::string> usage_notice(const std::string& argument) const override {
-        return host::usage_notice(argument, program_name());
+        return posix::usage_notice(argument, program_name());
     }
 
 private:
@@ -155,17 +156,19 @@ private:
 
 }  // namespace
 
-int run(int argc, char** argv, const ProgramMain& program) {
-    if (!open_closed_standard_handles())
-        return device_io_error;
-    EndingSignals ending_signals;
+}  // namespace pc::posix
+
+// The face gives the host's run its primitives: the process on a terminal.
+int pc::host::run(int argc, char** argv, const ProgramMain& program) {
+    if (!posix::open_closed_standard_handles())
+        return posix::device_io_error;
+    posix::EndingSignals ending_signals;
     int status = 0;
     {
-        PosixFace face(argc, argv);
+        posix::PosixFace face(argc, argv);
         status = run_on(face, argc, argv, program);
     }
     ending_signals.end_by_received_signal();
     return status;
 }
 
-}  // namespace pc::host

@@ -27,7 +27,7 @@
 #include "pc/posix/mounted_file_system.h"
 #include "pc/posix/partition_devices.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -83,8 +83,8 @@ bool user_may_not_write(const std::string& path) {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
-CardPermission card_permission(const std::string& path) {
-    CardPermission permission{user_name(geteuid()), std::nullopt, std::nullopt, false, user_may_not_write(path)};
+host::CardPermission card_permission(const std::string& path) {
+    host::CardPermission permission{user_name(geteuid()), std::nullopt, std::nullopt, false, user_may_not_write(path)};
     struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
         permission.group = group_that_may_use(status);
@@ -95,26 +95,26 @@ CardPermission card_permission(const std::string& path) {
     return permission;
 }
 
-MediumDrive unavailable(IoError answer, bool present, std::string notice) {
-    return {std::make_unique<UnavailableDrive>(answer), present, {std::move(notice)}};
+host::MediumDrive unavailable(IoError answer, bool present, std::string notice) {
+    return {std::make_unique<host::UnavailableDrive>(answer), present, {std::move(notice)}};
 }
 
 // A card that this user may not open is no more usable than a missing one,
 // but it is there: DOS hears a write-protected card ("Permission denied").
-MediumDrive cannot_open(const std::string& path, int error) {
-    if (lacks_permission(error))
+host::MediumDrive cannot_open(const std::string& path, int error) {
+    if (host::lacks_permission(error))
         return unavailable(IoError::device_error(DeviceError::WriteProtected), false, no_permission_notice(path, card_permission(path)));
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + ": " + std::strerror(error) + " (no card in the drive)");
 }
 
-MediumDrive in_use_by_another_run(const std::string& path) {
-    return unavailable(device_in_use(), true,
+host::MediumDrive in_use_by_another_run(const std::string& path) {
+    return unavailable(host::device_in_use(), true,
                        path + " is in use by another program, which holds its lock; let that run end first");
 }
 
 // Linux takes no path of PATH_MAX bytes or more; the notice shows its start.
-MediumDrive path_too_long(const std::string& path) {
+host::MediumDrive path_too_long(const std::string& path) {
     constexpr size_t shown = 40;
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path.substr(0, shown) + "...: a path of " + std::to_string(path.size()) +
@@ -122,14 +122,14 @@ MediumDrive path_too_long(const std::string& path) {
                            " that Linux takes (no card in the drive)");
 }
 
-MediumDrive unmounted(const std::string& path, MountState state) {
+host::MediumDrive unmounted(const std::string& path, MountState state) {
     const char* why = state == MountState::NotMounted ? "nothing is mounted there"
                                                        : "the system's own file system, not a card";
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + ": " + why + " (no card in the drive)");
 }
 
-MediumDrive system_file_system(const std::string& path, const Mount& mount) {
+host::MediumDrive system_file_system(const std::string& path, const Mount& mount) {
     const std::string where = mount.mount_point == path ? "" : " at " + mount.mount_point;
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + ": the system's own " + mount.type + " file system" + where +
@@ -144,7 +144,7 @@ std::string not_fat_notice(const std::string& path, const Mount& mount) {
            " file system, not a FAT card; the logger reads FAT cards only";
 }
 
-MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
+host::MediumDrive directory_drive(const std::string& path, const host::NoticeSink& later) {
     OwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return cannot_open(path, errno);
@@ -158,10 +158,10 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
         return in_use_by_another_run(path);
     struct statvfs volume;
     const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
-    WatchedNotices watched;
+    host::WatchedNotices watched;
     watched.no_free_space = no_free_space_notice(path);
-    MediumDrive made;
-    made.drive = watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd), later), std::move(watched), later);
+    host::MediumDrive made;
+    made.drive = host::watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd), later), std::move(watched), later);
     if (kind == FileSystemKind::Other)
         made.notices.push_back(not_fat_notice(path, *mount));
     if (read_only)
@@ -170,7 +170,7 @@ MediumDrive directory_drive(const std::string& path, const NoticeSink& later) {
 }
 
 // mtools reads no directory as a drive; the next description is tried.
-MediumDrive directory_for_mtools(const std::string& path) {
+host::MediumDrive directory_for_mtools(const std::string& path) {
     return unavailable(IoError::device_error(DeviceError::NotReady), false,
                        path + " is a directory, which mtools does not read as a drive; map a mounted card's "
                               "directory with DOSDRIVE_ instead");
@@ -183,7 +183,7 @@ bool fat_boot_sector_first(SectorDevice& device) {
            fat::parse_boot_sector(sector).has_value();
 }
 
-MediumDrive no_fat_volume_there(const MediumLocation& location) {
+host::MediumDrive no_fat_volume_there(const host::MediumLocation& location) {
     const std::string where = location.partition != 0 ? "in partition " + std::to_string(location.partition)
                                                       : "at byte " + std::to_string(location.offset);
     return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
@@ -198,7 +198,7 @@ struct TableSector {
     int error = 0;
 };
 
-TableSector read_table_sector(const MediumLocation& location) {
+TableSector read_table_sector(const host::MediumLocation& location) {
     TableSector table;
     OwnedFd fd(::open(location.path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
@@ -206,7 +206,7 @@ TableSector read_table_sector(const MediumLocation& location) {
         return table;
     }
     const ssize_t n = pread(fd.get(), table.bytes.data(), table.bytes.size(),
-                            static_cast<off_t>(partition_table_offset(location)));
+                            static_cast<off_t>(host::partition_table_offset(location)));
     if (n < 0)
         table.error = errno;
     else
@@ -214,37 +214,37 @@ TableSector read_table_sector(const MediumLocation& location) {
     return table;
 }
 
-MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool block_device, const DosClock& clock,
-                        const NoticeSink& later) {
+host::MediumDrive image_drive(const host::MediumLocation& location, host::Mapping mapping, bool block_device, const DosClock& clock,
+                        const host::NoticeSink& later) {
     if (const std::optional<std::string> mounted = card_mount(location.path))
-        return unavailable(device_in_use(), true, location.path + *mounted);
+        return unavailable(host::device_in_use(), true, location.path + *mounted);
     const TableSector table = read_table_sector(location);
     if (table.error != 0)
         return cannot_open(location.path, table.error);
-    const VolumeExtent extent = volume_extent(location, std::span(table.bytes).first(table.length));
-    if (extent.finding != VolumeExtent::Finding::Bounded)
+    const host::VolumeExtent extent = volume_extent(location, std::span(table.bytes).first(table.length));
+    if (extent.finding != host::VolumeExtent::Finding::Bounded)
         return unavailable(IoError::device_error(DeviceError::UnknownMedia),
-                           extent.finding == VolumeExtent::Finding::OverlappingPartitions,
+                           extent.finding == host::VolumeExtent::Finding::OverlappingPartitions,
                            location.path + extent.problem);
     const uint64_t offset = extent.offset;
     ImageOpening opening = open_image(location.path, offset, extent.bytes);
     if (!opening.device) {
         if (opening.error == EBUSY)
-            return unavailable(device_in_use(), true,
+            return unavailable(host::device_in_use(), true,
                                location.path + " is in use by the system (mounted?); unmount it first");
         if (opening.error == EWOULDBLOCK)
             return in_use_by_another_run(location.path);
         return cannot_open(location.path, opening.error);
     }
-    if (mapping == Mapping::Mtools && !fat_boot_sector_first(*opening.device))
+    if (mapping == host::Mapping::Mtools && !fat_boot_sector_first(*opening.device))
         return no_fat_volume_there(location);
-    MediumDrive made;
+    host::MediumDrive made;
     if (opening.device->read_only())
-        made.notices.push_back(read_only_notice(location.path, card_permission(location.path)));
-    CardPlace place{location.path, offset, 0, block_device, {}};
+        made.notices.push_back(host::read_only_notice(location.path, card_permission(location.path)));
+    host::CardPlace place{location.path, offset, 0, block_device, {}};
     if (block_device)
         place.partition_devices = partition_devices(location.path);
-    FatCardDrive card = fat_card_drive(std::move(opening.device), std::move(place), linux_card_notices(), clock, later);
+    host::FatCardDrive card = fat_card_drive(std::move(opening.device), std::move(place), linux_card_notices(), clock, later);
     made.drive = std::move(card.drive);
     made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());
     return made;
@@ -252,19 +252,19 @@ MediumDrive image_drive(const MediumLocation& location, Mapping mapping, bool bl
 
 }  // namespace
 
-MediumDrive open_medium_drive(const MediumLocation& location, Mapping mapping, const DosClock& clock,
-                              const NoticeSink& later) {
+host::MediumDrive open_medium_drive(const host::MediumLocation& location, host::Mapping mapping, const DosClock& clock,
+                              const host::NoticeSink& later) {
     if (location.path.size() >= PATH_MAX)
         return path_too_long(location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
         return cannot_open(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return mapping == Mapping::Mtools ? directory_for_mtools(location.path) : directory_drive(location.path, later);
+        return mapping == host::Mapping::Mtools ? directory_for_mtools(location.path) : directory_drive(location.path, later);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
         return image_drive(location, mapping, S_ISBLK(status.st_mode), clock, later);
-    return unavailable(IoError::device_error(DeviceError::UnknownMedia), mapping == Mapping::Dosdrive,
+    return unavailable(IoError::device_error(DeviceError::UnknownMedia), mapping == host::Mapping::Dosdrive,
                        location.path + " is not a directory, an image file or a block device");
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -2,10 +2,10 @@
 // The drive for one medium location: a directory drive, a FAT drive on an
 // image file or block device, or an unavailable drive that tells why.
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/host/host_media.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // - a directory: a directory drive (offset and partition do not apply) when
 //   it is the root of a mounted file system other than the system's and
@@ -27,7 +27,7 @@ namespace pc::host {
 // A location of an mtools mapping has no card unless it holds a FAT volume
 // where it says, and a directory is none.
 // `later` hears the notices of what the run meets on the card (pc/host/watched_drive.h).
-MediumDrive open_medium_drive(const MediumLocation& location, Mapping mapping, const DosClock& clock,
-                              const NoticeSink& later = {});
+host::MediumDrive open_medium_drive(const host::MediumLocation& location, host::Mapping mapping, const DosClock& clock,
+                              const host::NoticeSink& later = {});
 
-}  // namespace pc::host
+}  // namespace pc::posix

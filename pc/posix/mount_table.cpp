@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::vector<Mount> mount_table() {
     return parse_mount_table(text.str());
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc::host {
+namespace pc::posix {
 
 struct Mount {
     uint64_t id = 0;          // as statx's STATX_MNT_ID gives it
@@ -27,4 +27,4 @@ std::vector<Mount> parse_mount_table(std::string_view text);
 // This process's mounts; none when /proc is not there to tell.
 std::vector<Mount> mount_table();
 
-}  // namespace pc::host
+}  // namespace pc::posix

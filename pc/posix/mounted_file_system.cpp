@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<Mount> mount_of(int directory_fd) {
     return found;
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -11,7 +11,7 @@
 
 #include "pc/posix/mount_table.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 enum class FileSystemKind : uint8_t { FatCard, Other, System };
 
@@ -21,4 +21,4 @@ FileSystemKind file_system_kind(const Mount& mount);
 // not tell.
 std::optional<Mount> mount_of(int directory_fd);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -6,7 +6,7 @@
 #include "pc/host/dosdrive_variables.h"
 #include "pc/posix/home_directory.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -104,7 +104,7 @@ private:
             text_ += '$';
             return at;
         }
-        const std::string value(environment_value(environment_, name).value_or(""));
+        const std::string value(host::environment_value(environment_, name).value_or(""));
         if (value.find_first_of("*?[\\") != std::string::npos)
             throw Unusable{"the value of $" + std::string(name) + " holds a pattern or a backslash, which the shell "
                            "would make more of"};
@@ -140,7 +140,7 @@ private:
 
 }  // namespace
 
-MtoolsFileName expand_mtools_file_name(std::string_view written, const std::vector<std::string>& environment) {
+host::MtoolsFileName expand_mtools_file_name(std::string_view written, const std::vector<std::string>& environment) {
     if (written.find_first_of(shell_triggers) == std::string_view::npos)
         return {std::string(written), {}};
     if (const size_t bad = written.find_first_of(beyond_expansion); bad != std::string_view::npos)
@@ -153,4 +153,4 @@ MtoolsFileName expand_mtools_file_name(std::string_view written, const std::vect
     }
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -12,9 +12,9 @@
 
 #include "pc/host/mtools_config.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // `environment`: "NAME=value" strings, for the variables and HOME.
-MtoolsFileName expand_mtools_file_name(std::string_view written, const std::vector<std::string>& environment);
+host::MtoolsFileName expand_mtools_file_name(std::string_view written, const std::vector<std::string>& environment);
 
-}  // namespace pc::host
+}  // namespace pc::posix

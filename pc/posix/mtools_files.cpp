@@ -7,7 +7,7 @@
 #include "pc/posix/config_file.h"
 #include "pc/posix/home_directory.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -23,13 +23,13 @@ std::vector<std::string> user_paths(const std::vector<std::string>& environment)
     std::vector<std::string> paths;
     if (const std::optional<std::string> home = home_directory(environment))
         paths.push_back(*home + "/.mtoolsrc");
-    const std::optional<std::string_view> own = environment_value(environment, "MTOOLSRC");
+    const std::optional<std::string_view> own = host::environment_value(environment, "MTOOLSRC");
     if (own && !own->empty())
         paths.emplace_back(*own);
     return paths;
 }
 
-std::string refusal_notice(const std::string& path, const MtoolsSyntaxError& error) {
+std::string refusal_notice(const std::string& path, const host::MtoolsSyntaxError& error) {
     return path + " line " + std::to_string(error.line) + ": " + error.why +
            "; mtools refuses the file there (\"Syntax error at line " + std::to_string(error.line) +
            "\"), so no drive is taken from the mtools files: correct the line";
@@ -37,7 +37,7 @@ std::string refusal_notice(const std::string& path, const MtoolsSyntaxError& err
 
 class Reading {
 public:
-    explicit Reading(MtoolsConfiguration& configuration) : configuration_(configuration) {}
+    explicit Reading(host::MtoolsConfiguration& configuration) : configuration_(configuration) {}
 
     // False once a line is refused: mtools reads no further.
     bool read(const std::string& path) {
@@ -49,13 +49,13 @@ public:
         found_ = found_ || file.text || !file.notice.empty();
         if (!file.text)
             return true;
-        const MtoolsFile parsed = parse_mtools_config(*file.text);
+        const host::MtoolsFile parsed = host::parse_mtools_config(*file.text);
         if (parsed.error) {
             configuration_.drives = {};
             configuration_.notices.push_back(refusal_notice(path, *parsed.error));
             return false;
         }
-        merge_mtools_config(configuration_.drives, parsed, path, ++file_number_);
+        host::merge_mtools_config(configuration_.drives, parsed, path, ++file_number_);
         return true;
     }
 
@@ -63,7 +63,7 @@ public:
     bool found() const { return found_; }
 
 private:
-    MtoolsConfiguration& configuration_;
+    host::MtoolsConfiguration& configuration_;
     int file_number_ = 0;
     bool found_ = false;
 };
@@ -74,9 +74,9 @@ bool read_all(Reading& reading, const std::vector<std::string>& paths) {
 
 }  // namespace
 
-MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,
+host::MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,
                                               const std::string& system_directory) {
-    MtoolsConfiguration configuration;
+    host::MtoolsConfiguration configuration;
     Reading reading(configuration);
     if (!read_all(reading, system_paths(system_directory)))
         return configuration;
@@ -86,4 +86,4 @@ MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& en
     return configuration;
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -12,11 +12,11 @@
 
 #include "pc/host/mtools_config.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // `system_directory` ("/etc") holds the system's files; the user's home
 // comes from home_directory().
-MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,
+host::MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,
                                               const std::string& system_directory);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string device_number(dev_t device) {
 }
 
 // The node in /dev of a partition that sysfs lists, if it is that partition.
-std::optional<PartitionDevice> partition_node(const std::string& disk_directory, const std::string& name) {
+std::optional<host::PartitionDevice> partition_node(const std::string& disk_directory, const std::string& name) {
     const std::string directory = disk_directory + "/" + name;
     const std::optional<std::string> start = first_line(directory + "/start");
     const std::optional<std::string> number = first_line(directory + "/dev");
@@ -36,7 +36,7 @@ std::optional<PartitionDevice> partition_node(const std::string& disk_directory,
     struct stat status {};
     if (stat(node.c_str(), &status) != 0 || !S_ISBLK(status.st_mode) || device_number(status.st_rdev) != *number)
         return std::nullopt;
-    PartitionDevice device{0, node};
+    host::PartitionDevice device{0, node};
     if (std::from_chars(start->data(), start->data() + start->size(), device.first_sector).ec != std::errc{})
         return std::nullopt;
     return device;
@@ -44,8 +44,8 @@ std::optional<PartitionDevice> partition_node(const std::string& disk_directory,
 
 }  // namespace
 
-std::vector<PartitionDevice> partition_devices(const std::string& disk) {
-    std::vector<PartitionDevice> devices;
+std::vector<host::PartitionDevice> partition_devices(const std::string& disk) {
+    std::vector<host::PartitionDevice> devices;
     struct stat status {};
     if (stat(disk.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
         return devices;
@@ -56,10 +56,10 @@ std::vector<PartitionDevice> partition_devices(const std::string& disk) {
     while (const struct dirent* entry = readdir(listing.get())) {
         if (entry->d_name[0] == '.')
             continue;
-        if (std::optional<PartitionDevice> device = partition_node(directory, entry->d_name))
+        if (std::optional<host::PartitionDevice> device = partition_node(directory, entry->d_name))
             devices.push_back(std::move(*device));
     }
     return devices;
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

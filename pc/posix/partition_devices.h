@@ -8,9 +8,9 @@
 
 #include "pc/host/card_notices.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // None for a path that is no whole disk, or whose partitions have no node.
-std::vector<PartitionDevice> partition_devices(const std::string& disk);
+std::vector<host::PartitionDevice> partition_devices(const std::string& disk);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-namespace pc::host {
+namespace pc::posix {
 
 std::string shell_word(const std::string& path) {
     const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
@@ -18,4 +18,4 @@ std::string shell_word(const std::string& path) {
     return quoted + "'";
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace pc::host {
+namespace pc::posix {
 
 // The path itself where the shell would take it as it stands; otherwise
 // in single quotes.
 std::string shell_word(const std::string& path);
 
-}  // namespace pc::host
+}  // namespace pc::posix

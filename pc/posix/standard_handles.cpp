@@ -7,11 +7,11 @@
 
 #include <cerrno>
 
-#include "pc/nul_device.h"
-#include "pc/posix/file_descriptor.h"
+#include "pc/dos/nul_device.h"
 #include "pc/posix/host_clock.h"
+#include "pc/posix/signals.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -41,7 +41,7 @@ bool open_closed_standard_handles() {
 }
 
 IoResult<uint32_t> FdStream::write(std::span<const uint8_t> data) {
-    const size_t done = write_fully(fd_, data);
+    const size_t done = write_fully(fd_, data, wait_);
     if (done < data.size() && errno == EPIPE)
         return static_cast<uint32_t>(data.size());
     return static_cast<uint32_t>(done);
@@ -65,8 +65,11 @@ StandardOutput::StandardOutput(int fd) {
     if (is_null_device(fd)) {
         stream_ = std::make_unique<NulDevice>();
     } else if (is_file_or_pipe(fd)) {
-        auto file = std::make_unique<BufferedFileStream>(std::make_unique<FdStream>(fd, device_info_of(fd, false)),
-                                                         coarse_now);
+        const uint16_t info = device_info_of(fd, false);
+        without_blocking_ = reopened_without_blocking(fd);
+        const int written = without_blocking_.valid() ? without_blocking_.get() : fd;
+        auto file = std::make_unique<host::BufferedFileStream>(
+            std::make_unique<FdStream>(written, info, wait_for_room_unless_ending), coarse_now);
         file_ = file.get();
         stream_ = std::move(file);
     } else {
@@ -79,4 +82,4 @@ void StandardOutput::flush() {
         file_->flush();
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

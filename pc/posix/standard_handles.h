@@ -12,23 +12,29 @@
 // regular file is a disk file whose bytes DOS gathers before they go to
 // the medium (BufferedFileStream), and so is a pipe, which DOS makes of a
 // temporary file; a terminal or another device gets every write at once.
+// A pipe or FIFO is written through a description of the program's own
+// that never blocks (where the system lets it open one), and its waits for
+// room end when an ending signal comes: a full pipe that nobody reads holds up neither the signal's
+// handler nor the end of the run (the text that does not fit is lost).
 
 #include <memory>
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/std_stream.h"
+#include "pc/posix/file_descriptor.h"
+#include "pc/dos/std_stream.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. False
 // when /dev/null cannot be opened: then nothing else may be opened safely.
 bool open_closed_standard_handles();
 
 // A file descriptor as a stream of bytes: a file, a pipe, or a terminal
-// served as a plain stream; every write goes out at once.
+// served as a plain stream; every write goes out at once, waiting for room
+// on a non-blocking descriptor by `wait`.
 class FdStream final : public StdStream {
 public:
-    FdStream(int fd, uint16_t info) : fd_(fd), info_(info) {}
+    FdStream(int fd, uint16_t info, WaitForRoom wait = wait_for_room) : fd_(fd), info_(info), wait_(wait) {}
     uint16_t device_info() const override { return info_; }
     // A lost reader is not a failure (the bytes are gone); a full disk
     // behind the redirection gives a short count.
@@ -37,6 +43,7 @@ public:
 private:
     int fd_;
     uint16_t info_;
+    WaitForRoom wait_;
 };
 
 // The device information word that DOS would give for what `fd` is.
@@ -54,8 +61,9 @@ public:
     void flush();
 
 private:
+    OwnedFd without_blocking_;  // the pipe's own description, when it is one; outlives stream_
     std::unique_ptr<StdStream> stream_;
-    BufferedFileStream* file_ = nullptr;  // when stream_ is one
+    host::BufferedFileStream* file_ = nullptr;  // when stream_ is one
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -1,5 +1,6 @@
 #include "pc/posix/terminal.h"
 
+#include "pc/base/unexamined.h"
 #include "pc/posix/file_descriptor.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -84,9 +85,9 @@ void Terminal::set_modes(const termios& modes) const {
     }
 }
 
-void Terminal::write_all(std::string_view bytes) const { (void)pc::host::write_all(fd(), bytes); }
+void Terminal::write_all(std::string_view bytes) const { output_may_be_lost(pc::posix::write_all(fd(), bytes)); }
 
-std::optional<CursorReport> Terminal::cursor_position(std::chrono::milliseconds timeout) const {
+std::optional<host::CursorReport> Terminal::cursor_position(std::chrono::milliseconds timeout) const {
     const std::optional<termios> saved = modes();
     if (!saved)
         return std::nullopt;
@@ -95,10 +96,10 @@ std::optional<CursorReport> Terminal::cursor_position(std::chrono::milliseconds 
     asking.c_cc[VMIN] = 0;
     asking.c_cc[VTIME] = 0;
     set_modes(asking);
-    write_all(cursor_position_query);
+    write_all(host::cursor_position_query);
     const Clock::time_point deadline = Clock::now() + timeout;
     std::string input;
-    std::optional<CursorReport> report;
+    std::optional<host::CursorReport> report;
     while (!report) {
         const int left = milliseconds_until(deadline);
         if (left == 0 || !ready(fd(), POLLIN, left))
@@ -107,7 +108,7 @@ std::optional<CursorReport> Terminal::cursor_position(std::chrono::milliseconds 
         if (more.empty())
             break;  // a terminal that cannot be read gives no answer
         input += more;
-        report = find_cursor_report(input);
+        report = host::find_cursor_report(input);
     }
     set_modes(*saved);
     return report;
@@ -127,11 +128,11 @@ termios key_modes(termios modes) {
     return modes;
 }
 
-std::optional<ScreenGeometry> terminal_size(int fd) {
+std::optional<host::ScreenGeometry> terminal_size(int fd) {
     struct winsize size {};
     if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
         return std::nullopt;
-    return ScreenGeometry{size.ws_col, size.ws_row};
+    return host::ScreenGeometry{size.ws_col, size.ws_row};
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -156,4 +157,4 @@ TerminalSession::~TerminalSession() {
     terminal_.set_modes(*user_modes_);
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

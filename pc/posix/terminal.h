@@ -9,16 +9,17 @@
 #include <string_view>
 #include <termios.h>
 
+#include "pc/base/unexamined.h"
 #include "pc/host/terminal_geometry.h"
 #include "pc/host/terminal_view.h"
 #include "pc/posix/file_descriptor.h"
 #include "pc/posix/signals.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 // The window size of the terminal behind `fd`; none when `fd` is not a
 // terminal or the terminal reports no size.
-std::optional<ScreenGeometry> terminal_size(int fd);
+std::optional<host::ScreenGeometry> terminal_size(int fd);
 
 class Terminal {
 public:
@@ -29,7 +30,7 @@ public:
     static std::optional<Terminal> behind(int fd);
 
     int fd() const { return fd_.get(); }
-    std::optional<ScreenGeometry> size() const { return terminal_size(fd()); }
+    std::optional<host::ScreenGeometry> size() const { return terminal_size(fd()); }
     // Changing the modes of a terminal from a background job would stop it.
     bool in_foreground() const;
     std::optional<termios> modes() const;
@@ -39,7 +40,7 @@ public:
     // Where the terminal's cursor stands, from its answer to CSI 6n; none
     // when no answer comes within `timeout`. Keys typed before the answer
     // are consumed with it. Needs the terminal in the foreground.
-    std::optional<CursorReport> cursor_position(std::chrono::milliseconds timeout) const;
+    std::optional<host::CursorReport> cursor_position(std::chrono::milliseconds timeout) const;
 
 private:
     explicit Terminal(OwnedFd fd) : fd_(std::move(fd)) {}
@@ -59,11 +60,11 @@ termios key_modes(termios modes);
 bool write_all(int fd, std::string_view bytes);
 
 // The screen view's frames to the terminal behind a file descriptor.
-class FdTerminalSink final : public TerminalSink {
+class FdTerminalSink final : public host::TerminalSink {
 public:
     explicit FdTerminalSink(int fd) : fd_(fd) {}
     // A terminal that has gone away takes no more frames; the run goes on.
-    void write(std::string_view frame) override { (void)write_all(fd_, frame); }
+    void write(std::string_view frame) override { output_may_be_lost(write_all(fd_, frame)); }
 
 private:
     int fd_;
@@ -87,7 +88,7 @@ public:
 private:
     const Terminal& terminal_;
     std::optional<termios> user_modes_;
-    std::optional<EndingAction> give_modes_back_;
+    std::optional<host::EndingAction> give_modes_back_;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -11,7 +11,7 @@
 #include "pc/posix/signals.h"
 #include "pc/posix/terminal.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -56,7 +56,7 @@ uint8_t TerminalKeyboard::read_key() {
             key.push_back(*first);
     }
     // The rest of a sequence follows at once; a lone ESC is followed by nothing.
-    while (!key.empty() && !key_length(key) && byte_within(fd_, sequence_gap)) {
+    while (!key.empty() && !host::key_length(key) && byte_within(fd_, sequence_gap)) {
         const std::optional<uint8_t> next = read_byte(fd_);
         if (!next)
             break;
@@ -72,4 +72,4 @@ uint8_t StreamKeyboard::read_key() {
     return byte ? *byte : carriage_return;
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <functional>
 
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 class TerminalKeyboard final : public Keyboard {
 public:
@@ -41,4 +41,4 @@ private:
     int fd_;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

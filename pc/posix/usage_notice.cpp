@@ -4,7 +4,7 @@
 
 #include "pc/posix/shell_word.h"
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -22,4 +22,4 @@ std::string usage_notice(const std::string& argument, const std::string& program
            "DOSDRIVE_E=" + card + " " + program + " E: (see man " + program + ")";
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace pc::host {
+namespace pc::posix {
 
 // `argument`: what the user typed instead of a drive ("" for nothing).
 std::string usage_notice(const std::string& argument, const std::string& program);
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace pc::host {
+namespace pc::posix {
 
 namespace {
 
@@ -64,4 +64,4 @@ int WritebackBound::turn() {
     return 0;
 }
 
-}  // namespace pc::host
+}  // namespace pc::posix

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace pc::host {
+namespace pc::posix {
 
 class WritebackBound {
 public:
@@ -47,4 +47,4 @@ private:
     uint64_t gathered_ = 0;
 };
 
-}  // namespace pc::host
+}  // namespace pc::posix

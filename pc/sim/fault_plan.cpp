@@ -55,4 +55,11 @@ std::vector<std::string> FaultPlan::lines(const std::vector<std::string>& prefix
     return out;
 }
 
+bool FaultPlan::card_out() const {
+    for (size_t i = 0; i < progress_.size(); ++i)
+        if (faults[i].sticky && progress_[i].struck)
+            return true;
+    return false;
+}
+
 }  // namespace pc::sim

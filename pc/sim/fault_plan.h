@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/request.h"
+#include "pc/dos/request.h"
 
 namespace pc::sim {
 
@@ -48,6 +48,8 @@ public:
     // The trace lines "request -> answer" of the requests whose text starts
     // with one of `prefixes` (all when empty).
     std::vector<std::string> lines(const std::vector<std::string>& prefixes = {}) const;
+    // Whether a sticky fault has struck: the card is out for good.
+    bool card_out() const;
 
 private:
     struct Progress {

@@ -1,11 +1,13 @@
 #include "pc/sim/faulty_device.h"
 
+#include "pc/base/unexamined.h"
+
 namespace pc::sim {
 
 SectorStatus FaultyDevice::read(uint64_t first, std::span<uint8_t> data) {
     if (faults_->removed)
         return SectorStatus::NotReady;
-    if (faults_->unreadable)
+    if (faults_->unreadable || ++faults_->reads == faults_->fail_read_number)
         return SectorStatus::Error;
     return inner_->read(first, data);
 }
@@ -20,7 +22,7 @@ SectorStatus FaultyDevice::write(uint64_t first, std::span<const uint8_t> data) 
         if (++faults_->sector_writes == faults_->fail_write_number) {
             // The sectors before the bad one are written, as a real medium would.
             if (i > 0)
-                (void)inner_->write(first, data.first(i * sector_size));
+                made_for_its_effect(inner_->write(first, data.first(i * sector_size)));
             return strike();
         }
     }

@@ -2,13 +2,13 @@
 // A sector device with faults a test can switch: write protection, no
 // medium, sectors that cannot be read, a fault at the n-th sector write (a
 // media error, or the card pulled out or its write-protect switch slid on
-// right there). The test keeps the controls and the inner device's bytes
+// right there), a media error at the n-th read. The test keeps the controls and the inner device's bytes
 // after the drive has taken it.
 
 #include <cstdint>
 #include <memory>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::sim {
 
@@ -23,6 +23,8 @@ struct MediumFaults {
     // power cut) in the middle of a write.
     SectorStatus fail_with = SectorStatus::Error;
     uint64_t sector_writes = 0;      // sector writes served so far
+    uint64_t fail_read_number = 0;   // the n-th read the device serves (1 = its first) is a media error; 0 = none
+    uint64_t reads = 0;              // reads served so far
 
     // The next sector write answers `answer`, as above.
     void fail_next_write(SectorStatus answer) {

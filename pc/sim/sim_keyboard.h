@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
 namespace pc::sim {
 

@@ -1,5 +1,6 @@
 #include "pc/sim/sim_pc.h"
 
+#include "pc/base/unexamined.h"
 #include "pc/fat/fat_drive.h"
 
 namespace pc::sim {
@@ -20,7 +21,7 @@ void SimPc::set_drive(char letter, std::unique_ptr<Drive> drive, std::string cur
     current_directories[index] = std::move(current_directory);
 }
 
-SimCard SimPc::insert_card(char letter, std::shared_ptr<fat::MemoryDevice> medium, std::string current_directory) {
+SimCard SimPc::insert_card(char letter, std::shared_ptr<tools::MemoryDevice> medium, std::string current_directory) {
     SimCard card{std::move(medium), std::make_shared<MediumFaults>()};
     auto device = std::make_unique<FaultyDevice>(card.medium, card.faults);
     set_drive(letter, fat::make_fat_drive(std::move(device), [] { return sim_clock_time; }),
@@ -83,7 +84,13 @@ void SimPc::build() {
 std::optional<uint8_t> SimPc::run(const ProgramMain& program) {
     build();
     Machine machine{*dos_, *bios_, keyboard};
-    return run_program(machine, program);
+    const std::optional<uint8_t> status = run_program(machine, program);
+    // As a host's run ends: every drive writes back what it holds, unless
+    // the plan took the card out.
+    for (int index = 0; index < drive_count && !plan.card_out(); ++index)
+        if (Drive* drive = dos_->drive(index))
+            nobody_to_tell(drive->flush());
+    return status;
 }
 
 Drive* SimPc::drive(char letter) const { return dos_->drive(drive_index(letter)); }

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/dos.h"
-#include "pc/machine.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/console_device.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
 #include "pc/sim/fault_plan.h"
 #include "pc/sim/faulty_device.h"
 #include "pc/sim/sim_keyboard.h"
 #include "pc/sim/sim_streams.h"
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 #include "pc/tools/format.h"
 #include "pc/tools/memory_device.h"
 
@@ -29,7 +30,7 @@ enum class Target { Console, File, Nul, Printer };
 // A card in a simulated drive: its medium stays readable after the run,
 // and its faults can be switched at any time.
 struct SimCard {
-    std::shared_ptr<fat::MemoryDevice> medium;
+    std::shared_ptr<tools::MemoryDevice> medium;
     std::shared_ptr<MediumFaults> faults;
 };
 
@@ -62,7 +63,7 @@ public:
 
     void set_drive(char letter, std::unique_ptr<Drive> drive, std::string current_directory = "");
     // `medium` (a formatted card) as drive `letter`, through a FAT drive.
-    SimCard insert_card(char letter, std::shared_ptr<fat::MemoryDevice> medium, std::string current_directory = "");
+    SimCard insert_card(char letter, std::shared_ptr<tools::MemoryDevice> medium, std::string current_directory = "");
 
     // A screen filled with a recognisable pattern before the run, so that
     // tests see which cells the program wrote.

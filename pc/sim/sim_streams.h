@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "pc/std_stream.h"
+#include "pc/dos/std_stream.h"
 
 namespace pc::sim {
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 inline std::shared_ptr<SectorDevice> borrowed_device(SectorDevice& device) {
     return std::shared_ptr<SectorDevice>(std::shared_ptr<SectorDevice>{}, &device);
 }
 
-}  // namespace pc::fat
+}  // namespace pc::tools

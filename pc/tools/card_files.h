@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_clock.h"
-#include "pc/drive.h"
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/drive.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 struct CardEntry {
     std::string name;  // "DATA.FIL"
@@ -50,4 +50,4 @@ struct CardSpace {
 
 IoResult<CardSpace> card_space(SectorDevice& device);
 
-}  // namespace pc::fat
+}  // namespace pc::tools

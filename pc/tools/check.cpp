@@ -8,7 +8,7 @@
 #include "pc/fat/volume.h"
 #include "pc/tools/borrowed_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 namespace {
 
@@ -21,12 +21,12 @@ std::string describe(const IoError& error) {
 
 class Checker {
 public:
-    explicit Checker(Volume& volume)
+    explicit Checker(fat::Volume& volume)
         : volume_(volume), geometry_(volume.geometry()), used_(geometry_.last_cluster() + 1, false) {}
 
     std::vector<std::string> run() {
         compare_fat_copies();
-        const DirectoryRef root = root_directory(geometry_);
+        const fat::DirectoryRef root = root_directory(geometry_);
         if (root.first_cluster == 0 || mark_chain("\\", root.first_cluster))
             check_directory("\\", root, 0);
         count_unreferenced();
@@ -89,17 +89,17 @@ private:
 
     bool mark_chain(const std::string& name, uint32_t first) { return walk_chain(name, first).has_value(); }
 
-    void check_entry(const std::string& path, const DirEntry& entry, size_t depth) {
+    void check_entry(const std::string& path, const fat::DirEntry& entry, size_t depth) {
         const std::optional<uint32_t> length = walk_chain(path, entry.first_cluster());
         if (!length)
             return;
-        if (is_subdirectory(entry)) {
+        if (fat::is_subdirectory(entry)) {
             if (entry.file_size.get() != 0)
                 problem(path + ": directory with a size");
             if (*length == 0)
                 problem(path + ": directory without a cluster");
             else
-                check_directory(path + "\\", DirectoryRef{entry.first_cluster()}, depth + 1);
+                check_directory(path + "\\", fat::DirectoryRef{entry.first_cluster()}, depth + 1);
             return;
         }
         const uint64_t needed = (uint64_t{entry.file_size.get()} + geometry_.cluster_bytes() - 1) /
@@ -109,21 +109,21 @@ private:
                     " clusters, the chain has " + std::to_string(*length));
     }
 
-    void check_directory(const std::string& path, DirectoryRef directory, size_t depth) {
+    void check_directory(const std::string& path, fat::DirectoryRef directory, size_t depth) {
         if (depth > deepest_directory) {
             problem(path + ": directories nested too deep");
             return;
         }
-        IoResult<std::vector<FoundEntry>> entries = list_directory(volume_, directory);
+        IoResult<std::vector<fat::FoundEntry>> entries = fat::list_directory(volume_, directory);
         if (!entries) {
             problem(path + ": directory unreadable: " + describe(entries.error()));
             return;
         }
-        for (const FoundEntry& found : *entries) {
-            const DirEntry& entry = found.entry;
+        for (const fat::FoundEntry& found : *entries) {
+            const fat::DirEntry& entry = found.entry;
             if (entry.name[0] == '.' || (entry.attributes & attribute::VolumeLabel))
                 continue;
-            check_entry(path + entry_name(entry), entry, depth);
+            check_entry(path + fat::entry_name(entry), entry, depth);
         }
     }
 
@@ -144,13 +144,13 @@ private:
         }
         if (lost != 0)
             problem(std::to_string(lost) + " lost clusters");
-        const std::optional<uint32_t> recorded = volume_.allocator().free_count();
-        if (recorded && *recorded != free)
-            problem("FSInfo free count " + std::to_string(*recorded) + ", really " + std::to_string(free));
+        const fat::Volume::FsInfoState& fs_info = volume_.fs_info();
+        if (fs_info.present && fs_info.free_count != fat::fs_info_unknown && fs_info.free_count != free)
+            problem("FSInfo free count " + std::to_string(fs_info.free_count) + ", really " + std::to_string(free));
     }
 
-    Volume& volume_;
-    const Geometry& geometry_;
+    fat::Volume& volume_;
+    const fat::Geometry& geometry_;
     std::vector<bool> used_;
     std::vector<std::string> problems_;
 };
@@ -158,10 +158,10 @@ private:
 }  // namespace
 
 std::vector<std::string> check_volume(SectorDevice& device) {
-    IoResult<std::shared_ptr<Volume>> volume = Volume::mount(borrowed_device(device));
+    IoResult<std::shared_ptr<fat::Volume>> volume = fat::Volume::mount(borrowed_device(device));
     if (!volume)
         return {"cannot mount: " + describe(volume.error())};
     return Checker(**volume).run();
 }
 
-}  // namespace pc::fat
+}  // namespace pc::tools

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 // Cross-linked and lost clusters, broken chains, sizes that do not match
 // their chains, FAT copies that differ, a wrong FSInfo free count.
 std::vector<std::string> check_volume(SectorDevice& device);
 
-}  // namespace pc::fat
+}  // namespace pc::tools

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "pc/fat/geometry.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 #include "pc/tools/card_files.h"
 #include "pc/tools/memory_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 struct FormatOptions {
     uint64_t bytes = 0;                   // the whole medium, MBR included
-    std::optional<FatType> type;          // nothing: by size, as mkfs.fat picks
+    std::optional<fat::FatType> type;          // nothing: by size, as mkfs.fat picks
     uint32_t sectors_per_cluster = 0;     // 0: as mkfs.fat picks for the size
     bool partitioned = false;             // an MBR with one FAT partition
     uint32_t partition_start = 2048;      // sectors, when partitioned
@@ -34,4 +34,4 @@ bool format_volume(SectorDevice& device, const FormatOptions& options);
 // A formatted card in memory; empty when the options give no valid volume.
 std::unique_ptr<MemoryDevice> make_card(const FormatOptions& options);
 
-}  // namespace pc::fat
+}  // namespace pc::tools

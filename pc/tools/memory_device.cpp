@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc::fat {
+namespace pc::tools {
 
 MemoryDevice::MemoryDevice(uint64_t sector_count, bool read_only)
     : bytes_(sector_count * sector_size, 0), read_only_(read_only) {}
@@ -32,4 +32,4 @@ SectorStatus MemoryDevice::write(uint64_t first, std::span<const uint8_t> data) 
 
 SectorStatus MemoryDevice::sync() { return SectorStatus::Ok; }
 
-}  // namespace pc::fat
+}  // namespace pc::tools

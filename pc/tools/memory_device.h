@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
-namespace pc::fat {
+namespace pc::tools {
 
 class MemoryDevice final : public SectorDevice {
 public:
@@ -35,4 +35,4 @@ private:
     bool read_only_;
 };
 
-}  // namespace pc::fat
+}  // namespace pc::tools

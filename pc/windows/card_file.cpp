@@ -89,12 +89,21 @@ bool lock_whole_file(HANDLE handle) {
                       &from_start) != 0;
 }
 
+// The attribute protects the file even from those whom the system lets
+// write it anyway (an administrator, or root under Wine).
+bool has_read_only_attribute(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 }  // namespace
 
 CardFileOpening open_card_file(const std::wstring& path) {
-    bool read_only = false;
-    OwnedHandle handle(open_sharing_reads(path, GENERIC_READ | GENERIC_WRITE));
-    if (!handle.valid() && may_only_read(GetLastError())) {
+    bool read_only = has_read_only_attribute(path);
+    OwnedHandle handle;
+    if (!read_only)
+        handle.reset(open_sharing_reads(path, GENERIC_READ | GENERIC_WRITE));
+    if (read_only || (!handle.valid() && may_only_read(GetLastError()))) {
         read_only = true;
         handle.reset(open_sharing_reads(path, GENERIC_READ));
     }

@@ -5,9 +5,10 @@
 //
 // One run per card at a time: the file is opened sharing reading only, so
 // a second run that opens it for writing meets a sharing violation, and
-// its whole length is locked with LockFileEx besides. A file that may be
-// opened for reading only (the read-only attribute, a write-protected
-// medium) is a write-protected card.
+// its whole length is locked with LockFileEx besides. A file with the
+// read-only attribute is a write-protected card, even for a user whom the
+// system would let write it, and so is one that may be opened for reading
+// only (a write-protected medium).
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "pc/host/terminal_geometry.h"
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 
 namespace pc::windows {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
 namespace pc::windows {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "pc/host/frame_pacer.h"
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 #include "pc/windows/console.h"
 
 namespace pc::windows {

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/windows/owned_handle.h"
 
 namespace pc::windows {

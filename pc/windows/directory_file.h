@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 #include "pc/windows/owned_handle.h"
 
 namespace pc::windows {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/host/drive_map.h"
 #include "pc/windows/host_clock.h"
 

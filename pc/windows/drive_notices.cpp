@@ -56,6 +56,12 @@ public:
                            "repair the card with chkdsk X: /f, " + std::string(reader) + ", and take the image again";
     }
 
+    std::string unwritten_metadata(const host::CardPlace& card) const override {
+        return card.path + ": the card refused FAT or directory sectors of this run twice, so its FAT file system "
+                           "may be inconsistent: repair the card with chkdsk X: /f, " + std::string(reader) +
+               ", and take the image again";
+    }
+
     std::string volume_label(const host::CardPlace& card, const std::string& label) const override {
         return card.path + " has the volume label \"" + label + "\", which the logger's cards should not have: "
                            "remove it on the card with label X: (and an empty label), " + std::string(reader) +

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
 namespace pc::windows {
 

@@ -1,3 +1,4 @@
+#include "pc/dos/console_device.h"
 #include "pc/host/host_machine.h"
 
 #include <windows.h>
@@ -11,7 +12,7 @@
 
 #include "pc/host/host_run.h"
 #include "pc/host/face.h"
-#include "pc/nul_device.h"
+#include "pc/dos/nul_device.h"
 #include "pc/windows/break_keys.h"
 #include "pc/windows/console.h"
 #include "pc/windows/console_keyboard.h"
@@ -141,11 +142,8 @@ private:
 
 }  // namespace pc::windows
 
-namespace pc::host {
-
-int run(int argc, char** argv, const ProgramMain& program) {
+// The face gives the host's run its primitives: the process at its console.
+int pc::host::run(int argc, char** argv, const ProgramMain& program) {
     windows::WindowsFace face(argc, argv);
     return run_on(face, argc, argv, program);
 }
-
-}  // namespace pc::host

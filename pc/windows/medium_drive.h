@@ -10,7 +10,7 @@
 // - a card image that another run or program holds: a sharing violation.
 // Mtools descriptions are no part of Windows: its drives are the system's.
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/host/host_media.h"
 
 namespace pc::windows {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "pc/nul_device.h"
+#include "pc/dos/nul_device.h"
 #include "pc/windows/host_clock.h"
 #include "pc/windows/owned_handle.h"
 #include "pc/windows/wide_text.h"

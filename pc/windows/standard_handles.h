@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "pc/host/buffered_file_stream.h"
-#include "pc/std_stream.h"
+#include "pc/dos/std_stream.h"
 
 namespace pc::windows {
 

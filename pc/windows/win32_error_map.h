@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 
 namespace pc::windows {
 

@@ -92,7 +92,7 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     const std::string image = scratch / "card.img";
     ASSERT_NO_FATAL_FAILURE(make_card(image));
     const std::vector<uint8_t> before = support::read_bytes(image);
-    pc::fat::MemoryDevice original(before);
+    pc::tools::MemoryDevice original(before);
     const std::vector<support::KeptFile> kept = support::files_not_ours(original);
 
     ProgramResult run;
@@ -112,7 +112,7 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     EXPECT_EQ(progress.report, "") << "more than the progress line";
     const std::vector<uint8_t> after = support::read_bytes(image);
     EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
-    pc::fat::MemoryDevice card(after);
+    pc::tools::MemoryDevice card(after);
     EXPECT_EQ(support::files_not_ours(card), kept);
     const support::ShellResult checked = check_volume(image);
     EXPECT_EQ(checked.status, 0) << checked.output;

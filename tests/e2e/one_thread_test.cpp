@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/card_tools.h"
@@ -89,15 +90,20 @@ TEST_P(OneThread, AFillRunsOnOneThread) {
     ProgramRun run;
     run.environment = stop().environment();
     run.environment.push_back("DOSDRIVE_E=" + image);
-    if (GetParam().output == Output::Pipe) {
-        run.arguments = {"E:"};
-    } else {
-        // The shell makes way for the program, which keeps its pid.
-        const std::string to = GetParam().output == Output::Null ? "/dev/null" : scratch / "out.txt";
-        run.arguments = {"-c", "exec \"$0\" E: >" + support::shell_quoted(to), built_program("sramprep")};
-    }
-    StartedProgram started(GetParam().output == Output::Pipe ? built_program("sramprep") : "/bin/sh", run);
+    // The shell makes way for the program, which keeps its pid.
+    const std::string to = GetParam().output == Output::Null   ? "/dev/null"
+                           : GetParam().output == Output::File ? support::shell_quoted(scratch / "out.txt")
+                                                               : ">(cat >/dev/null)";
+    run.arguments = {"-c", "exec \"$0\" E: > " + to, built_program("sramprep")};
+    StartedProgram started("/bin/bash", run);
     ASSERT_TRUE(support::wait_until_stopped(started.pid())) << "the fill did not reach its card";
+    const std::string output = std::filesystem::read_symlink("/proc/" + std::to_string(started.pid()) + "/fd/1");
+    EXPECT_EQ(output.rfind(GetParam().output == Output::Null   ? "/dev/null"
+                           : GetParam().output == Output::File ? scratch / "out.txt"
+                                                               : "pipe:",
+                           0),
+              0u)
+        << output;
     EXPECT_EQ(threads_of(started.pid()), 1);
     ASSERT_EQ(::kill(started.pid(), SIGCONT), 0);
     EXPECT_EQ(started.wait().exit_status, 0);

@@ -107,7 +107,7 @@ protected:
 TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
     const Layout& layout = GetParam();
     const std::vector<uint8_t> before = make_card(layout);
-    pc::fat::MemoryDevice original(before);
+    pc::tools::MemoryDevice original(before);
     const std::vector<KeptFile> kept = support::files_not_ours(original);
     ASSERT_EQ(kept.size(), 5u);
 
@@ -132,18 +132,18 @@ TEST_P(PowerCut, EveryOtherFileSurvivesAndTheCheckerLosesOnlyTheDataFile) {
         ASSERT_EQ(run.exit_status, 128 + SIGKILL) << run.errors;
         const std::vector<uint8_t> after = support::read_bytes(image);
         EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
-        pc::fat::MemoryDevice cut_card(after);
+        pc::tools::MemoryDevice cut_card(after);
         EXPECT_EQ(support::files_not_ours(cut_card), kept);
-        const std::vector<std::string> problems = pc::fat::check_volume(cut_card);
+        const std::vector<std::string> problems = pc::tools::check_volume(cut_card);
         EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), support::left_by_a_cut)) << joined(problems);
         needed_repair += problems.empty() ? 0 : 1;
 
         const support::ShellResult repaired = support::shell(
             "fsck.fat -a " + support::shell_quoted(image) + " >/dev/null; fsck.fat -n " + support::shell_quoted(image));
         EXPECT_EQ(repaired.status, 0) << repaired.output;
-        pc::fat::MemoryDevice repaired_card(support::read_bytes(image));
+        pc::tools::MemoryDevice repaired_card(support::read_bytes(image));
         EXPECT_EQ(support::without_salvaged_chains(support::files_not_ours(repaired_card)), kept);
-        EXPECT_EQ(pc::fat::check_volume(repaired_card), std::vector<std::string>{});
+        EXPECT_EQ(pc::tools::check_volume(repaired_card), std::vector<std::string>{});
         EXPECT_EQ(e2e::read_file(image, "BIG.BIN"), random_bytes(300 * 1024, 2));
     }
     std::printf("[ cut      ] %s: %zu cuts over %ld writes, %d left work for fsck.fat\n", layout.name,

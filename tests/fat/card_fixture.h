@@ -28,18 +28,18 @@ inline std::vector<uint8_t> pattern(size_t size, uint8_t seed = 1) {
 
 // A card and a drive on it; the test keeps a view of the medium.
 struct Card {
-    MemoryDevice* medium = nullptr;
+    tools::MemoryDevice* medium = nullptr;
     std::unique_ptr<Drive> drive;
 
-    static Card on(std::unique_ptr<MemoryDevice> device) {
+    static Card on(std::unique_ptr<tools::MemoryDevice> device) {
         Card card;
         card.medium = device.get();
         card.drive = make_fat_drive(std::move(device), [] { return test_time; });
         return card;
     }
 
-    static Card formatted(const FormatOptions& options) {
-        std::unique_ptr<MemoryDevice> device = make_card(options);
+    static Card formatted(const tools::FormatOptions& options) {
+        std::unique_ptr<tools::MemoryDevice> device = tools::make_card(options);
         EXPECT_TRUE(device) << "no volume for these options";
         return on(std::move(device));
     }
@@ -55,31 +55,31 @@ struct Card {
     }
 
     std::vector<uint8_t> get(const DosPath& path) {
-        auto contents = read_file(*medium, path);
+        auto contents = tools::read_file(*medium, path);
         EXPECT_TRUE(contents.ok());
         return contents.ok() ? *contents : std::vector<uint8_t>{};
     }
 
-    std::vector<std::string> problems() { return check_volume(*medium); }
+    std::vector<std::string> problems() { return tools::check_volume(*medium); }
 };
 
-inline FormatOptions fat12_card(uint64_t bytes = 64 * 1024, uint32_t sectors_per_cluster = 1) {
-    FormatOptions options;
+inline tools::FormatOptions fat12_card(uint64_t bytes = 64 * 1024, uint32_t sectors_per_cluster = 1) {
+    tools::FormatOptions options;
     options.bytes = bytes;
     options.type = FatType::Fat12;
     options.sectors_per_cluster = sectors_per_cluster;
     return options;
 }
 
-inline FormatOptions fat16_card(uint64_t bytes = 16 * 1024 * 1024) {
-    FormatOptions options;
+inline tools::FormatOptions fat16_card(uint64_t bytes = 16 * 1024 * 1024) {
+    tools::FormatOptions options;
     options.bytes = bytes;
     options.type = FatType::Fat16;
     return options;
 }
 
-inline FormatOptions fat32_card(uint64_t bytes = 40 * 1024 * 1024) {
-    FormatOptions options;
+inline tools::FormatOptions fat32_card(uint64_t bytes = 40 * 1024 * 1024) {
+    tools::FormatOptions options;
     options.bytes = bytes;
     options.type = FatType::Fat32;
     options.sectors_per_cluster = 1;

@@ -78,13 +78,13 @@ class SharedChain : public ::testing::TestWithParam<Damage> {};
 
 // A FAT12 card of 1 MiB with 512-byte clusters: more clusters than
 // deepest_directory.
-std::unique_ptr<MemoryDevice> card_with(const Damage& damage) {
-    auto medium = make_card(fat12_card(1024 * 1024, 1));
-    EXPECT_TRUE(add_file(*medium, {"ODD.TXT"}, pattern(3 * 512)).ok());
-    EXPECT_TRUE(add_directory(*medium, {"SUB"}).ok());
-    EXPECT_TRUE(add_file(*medium, {"SUB", "INNER.TXT"}, pattern(2 * 512, 9)).ok());
-    EXPECT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(500, 5)).ok());
-    const auto root = *list_files(*medium);
+std::unique_ptr<tools::MemoryDevice> card_with(const Damage& damage) {
+    auto medium = tools::make_card(fat12_card(1024 * 1024, 1));
+    EXPECT_TRUE(tools::add_file(*medium, {"ODD.TXT"}, pattern(3 * 512)).ok());
+    EXPECT_TRUE(tools::add_directory(*medium, {"SUB"}).ok());
+    EXPECT_TRUE(tools::add_file(*medium, {"SUB", "INNER.TXT"}, pattern(2 * 512, 9)).ok());
+    EXPECT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(500, 5)).ok());
+    const auto root = *tools::list_files(*medium);
     Layout layout{root[0].first_cluster, root[1].first_cluster, (*list_files(*medium, {"SUB"}))[0].first_cluster,
                   root[2].first_cluster, 0};
     VolumeProbe probe(*medium);
@@ -124,19 +124,19 @@ TEST(SharedChain, AWholeTreeOfFilesAndDirectoriesLetsEachFileBeCut) {
     DosPath deep;
     for (int level = 0; level < 10; ++level) {
         deep.push_back("D" + std::to_string(level));
-        ASSERT_TRUE(add_directory(*card.medium, deep).ok());
+        ASSERT_TRUE(tools::add_directory(*card.medium, deep).ok());
         for (int n = 0; n < 5; ++n) {
             DosPath file = deep;
             file.push_back("F" + std::to_string(n));
-            ASSERT_TRUE(add_file(*card.medium, file, pattern(700, static_cast<uint8_t>(n))).ok());
+            ASSERT_TRUE(tools::add_file(*card.medium, file, pattern(700, static_cast<uint8_t>(n))).ok());
         }
     }
     for (int n = 0; n < 40; ++n)
-        ASSERT_TRUE(add_file(*card.medium, {"R" + std::to_string(n)}, pattern(600)).ok());
+        ASSERT_TRUE(tools::add_file(*card.medium, {"R" + std::to_string(n)}, pattern(600)).ok());
     DosPath deep_data = deep;
     deep_data.push_back("DATA.FIL");
-    ASSERT_TRUE(add_file(*card.medium, deep_data, pattern(5000)).ok());
-    ASSERT_TRUE(add_file(*card.medium, {"DATA.FIL"}, pattern(5000)).ok());
+    ASSERT_TRUE(tools::add_file(*card.medium, deep_data, pattern(5000)).ok());
+    ASSERT_TRUE(tools::add_file(*card.medium, {"DATA.FIL"}, pattern(5000)).ok());
     ASSERT_GT(VolumeProbe(*card.medium).volume().geometry().root_cluster, 0u);
 
     for (const DosPath& path : {DosPath{"DATA.FIL"}, deep_data}) {
@@ -159,10 +159,10 @@ TEST(SharedChain, AWholeTreeOfFilesAndDirectoriesLetsEachFileBeCut) {
 // that holds clusters of the file; a sharing in any of them is found, also
 // when the chain was measured in the walk that marked its first window.
 TEST(SharedChain, WindowsSmallerThanTheVolumeFindASharingInAnyOfThem) {
-    auto medium = make_card(fat12_card(512 * 1024, 1));
-    ASSERT_TRUE(add_file(*medium, {"ODD.TXT"}, pattern(4 * 512)).ok());
-    ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(100 * 512)).ok());  // clusters 6 to 105
-    const std::vector<CardEntry> root = *list_files(*medium);
+    auto medium = tools::make_card(fat12_card(512 * 1024, 1));
+    ASSERT_TRUE(tools::add_file(*medium, {"ODD.TXT"}, pattern(4 * 512)).ok());
+    ASSERT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(100 * 512)).ok());  // clusters 6 to 105
+    const std::vector<tools::CardEntry> root = *tools::list_files(*medium);
     const uint32_t odd = root[0].first_cluster;
     const uint32_t data = root[1].first_cluster;
     const struct {
@@ -172,7 +172,7 @@ TEST(SharedChain, WindowsSmallerThanTheVolumeFindASharingInAnyOfThem) {
                  {"in the last window", data + 99}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryDevice copy(medium->bytes());
+        tools::MemoryDevice copy(medium->bytes());
         VolumeProbe probe(copy);
         if (c.joins != 0)
             probe.set_fat(odd + 3, c.joins);

@@ -29,7 +29,7 @@ TEST(FatCapacity, AVolumeTakesExactlyItsClustersThenWritesShort) {
     Card card = Card::formatted(fat12_card());
     const uint32_t clusters = VolumeProbe(*card.medium).geometry().cluster_count;
     ASSERT_EQ(clusters, 93u);
-    EXPECT_EQ(card_space(*card.medium)->free_clusters, 93u);
+    EXPECT_EQ(tools::card_space(*card.medium)->free_clusters, 93u);
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
     const auto data = pattern(clusters * 512 + 100);
@@ -38,7 +38,7 @@ TEST(FatCapacity, AVolumeTakesExactlyItsClustersThenWritesShort) {
     ASSERT_TRUE((*file)->close().ok());
     EXPECT_EQ(card.get({"DATA.FIL"}), std::vector<uint8_t>(data.begin(), data.begin() + clusters * 512));
     EXPECT_EQ(card.problems(), std::vector<std::string>{});
-    EXPECT_EQ(card_space(*card.medium)->free_clusters, 0u);
+    EXPECT_EQ(tools::card_space(*card.medium)->free_clusters, 0u);
 }
 
 TEST(FatCapacity, Fat32KeepsTheFreeCountThroughAFillAndATruncation) {
@@ -57,7 +57,7 @@ TEST(FatCapacity, Fat32KeepsTheFreeCountThroughAFillAndATruncation) {
 }
 
 TEST(FatCapacity, AFullFixedRootRefusesANewEntry) {
-    FormatOptions options = fat12_card();
+    tools::FormatOptions options = fat12_card();
     options.root_entries = 16;
     Card card = Card::formatted(options);
     for (int i = 0; i < 16; ++i)
@@ -72,7 +72,7 @@ TEST(FatCapacity, Fat32RootGrowsByAClusterWhenFull) {
     Card card = Card::formatted(fat32_card());
     for (int i = 0; i < 40; ++i)
         card.put({"FILE" + std::to_string(i)}, bytes_of(std::to_string(i)));
-    auto listing = list_files(*card.medium);
+    auto listing = tools::list_files(*card.medium);
     ASSERT_TRUE(listing.ok());
     ASSERT_EQ(listing->size(), 40u);
     EXPECT_EQ(card.get({"FILE39"}), bytes_of("39"));
@@ -80,8 +80,8 @@ TEST(FatCapacity, Fat32RootGrowsByAClusterWhenFull) {
 }
 
 TEST(FatCapacity, AFullSubdirectoryOnAFullVolumeRefusesANewEntry) {
-    auto medium = make_card(fat12_card());
-    ASSERT_TRUE(add_directory(*medium, {"SUB"}).ok());
+    auto medium = tools::make_card(fat12_card());
+    ASSERT_TRUE(tools::add_directory(*medium, {"SUB"}).ok());
     Card card = Card::on(std::move(medium));
     auto big = card.drive->create({"BIG"}, 0);
     ASSERT_TRUE(big.ok());
@@ -96,7 +96,7 @@ TEST(FatCapacity, AFullSubdirectoryOnAFullVolumeRefusesANewEntry) {
 }
 
 TEST(FatAllocation, AFreshVolumeIsFilledWithOneContiguousRun) {
-    for (const FormatOptions& options : {fat12_card(), fat16_card(4 * 1024 * 1024), fat32_card()}) {
+    for (const tools::FormatOptions& options : {fat12_card(), fat16_card(4 * 1024 * 1024), fat32_card()}) {
         Card card = Card::formatted(options);
         auto file = card.drive->create({"DATA.FIL"}, 0);
         ASSERT_TRUE(file.ok());
@@ -104,7 +104,7 @@ TEST(FatAllocation, AFreshVolumeIsFilledWithOneContiguousRun) {
         ASSERT_TRUE((*file)->close().ok());
         VolumeProbe probe(*card.medium);
         const Geometry& g = probe.geometry();
-        auto listing = list_files(*card.medium);
+        auto listing = tools::list_files(*card.medium);
         ASSERT_TRUE(listing.ok());
         const uint32_t first = (*listing)[0].first_cluster;
         EXPECT_EQ(first, g.fixed_root() ? 2u : g.root_cluster + 1);
@@ -119,7 +119,7 @@ TEST(FatAllocation, AFreshVolumeIsFilledWithOneContiguousRun) {
 // Device requests per block must not grow with the card: a FAT sector is
 // read once for all the clusters it describes.
 TEST(FatAllocation, AFillCostsTheSamePerBlockOnSmallAndLargeCards) {
-    for (const FormatOptions& options : {fat12_card(), fat32_card()}) {
+    for (const tools::FormatOptions& options : {fat12_card(), fat32_card()}) {
         Card card = Card::formatted(options);
         auto file = card.drive->create({"DATA.FIL"}, 0);
         ASSERT_TRUE(file.ok());

@@ -26,8 +26,8 @@ DirEntry long_name_piece(const char* looks_like) {
 // LONGNA~1.TXT, as another system would write "long name.txt".
 struct CardWithLongName : ::testing::Test {
     void SetUp() override {
-        auto medium = make_card(fat12_card());
-        ASSERT_TRUE(add_file(*medium, {"LONGNA~1.TXT"}, bytes_of("long")).ok());
+        auto medium = tools::make_card(fat12_card());
+        ASSERT_TRUE(tools::add_file(*medium, {"LONGNA~1.TXT"}, bytes_of("long")).ok());
         VolumeProbe probe(*medium);
         root = probe.root_sector();
         const DirEntry short_entry = probe.entry(root, 0);
@@ -65,9 +65,9 @@ TEST_F(CardWithLongName, ThePieceIsNeitherFoundNorWritten) {
 }
 
 TEST(FatDirectory, ADeletedEntryIsReusedInPlace) {
-    auto medium = make_card(fat12_card());
+    auto medium = tools::make_card(fat12_card());
     for (const char* name : {"A", "B", "C"})
-        ASSERT_TRUE(add_file(*medium, {name}, {}).ok());
+        ASSERT_TRUE(tools::add_file(*medium, {name}, {}).ok());
     {
         VolumeProbe probe(*medium);
         DirEntry b = probe.entry(probe.root_sector(), 1);
@@ -77,7 +77,7 @@ TEST(FatDirectory, ADeletedEntryIsReusedInPlace) {
     Card card = Card::on(std::move(medium));
     EXPECT_EQ(card.drive->open({"B"}, OpenAccess::Read).error(), IoError::dos(DosError::FileNotFound));
     card.put({"D"}, bytes_of("d"));
-    auto listing = list_files(*card.medium);
+    auto listing = tools::list_files(*card.medium);
     ASSERT_TRUE(listing.ok());
     ASSERT_EQ(listing->size(), 3u);
     EXPECT_EQ((*listing)[1].name, "D");

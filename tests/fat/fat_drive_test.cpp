@@ -14,7 +14,7 @@ namespace {
 
 struct TypeCase {
     const char* name;
-    FormatOptions options;
+    tools::FormatOptions options;
 };
 
 class EachFatType : public ::testing::TestWithParam<TypeCase> {};
@@ -28,7 +28,7 @@ TEST_P(EachFatType, FilesRoundTripAndLeaveAConsistentVolume) {
 
     EXPECT_EQ(card.get({"DATA.FIL"}), big);
     EXPECT_EQ(card.get({"ODD"}), bytes_of("x"));
-    auto listing = list_files(*card.medium);
+    auto listing = tools::list_files(*card.medium);
     ASSERT_TRUE(listing.ok());
     ASSERT_EQ(listing->size(), 3u);
     EXPECT_EQ((*listing)[0].name, "DATA.FIL");
@@ -64,7 +64,7 @@ TEST_P(EachFatType, TruncationFreesClustersAndGrowingReadsAsZeros) {
     ASSERT_TRUE(again.ok());
     ASSERT_TRUE((*again)->set_size(0).ok());
     ASSERT_TRUE((*again)->close().ok());
-    auto listing = list_files(*card.medium);
+    auto listing = tools::list_files(*card.medium);
     ASSERT_TRUE(listing.ok());
     EXPECT_EQ((*listing)[0].size, 0u);
     EXPECT_EQ((*listing)[0].first_cluster, 0u);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Types, EachFatType,
                                            TypeCase{"Fat32", fat32_card()},
                                            TypeCase{"Fat16InPartition",
                                                     [] {
-                                                        FormatOptions o = fat16_card(20 * 1024 * 1024);
+                                                        tools::FormatOptions o = fat16_card(20 * 1024 * 1024);
                                                         o.partitioned = true;
                                                         return o;
                                                     }()}),
@@ -176,7 +176,7 @@ TEST(FatCreate, AnExistingFileIsCutToZeroInItsOwnEntry) {
     EXPECT_EQ((*file)->size(), 0u);
     ASSERT_TRUE((*file)->close().ok());
     ASSERT_TRUE(card.drive->flush().ok());
-    auto listing = list_files(*card.medium);
+    auto listing = tools::list_files(*card.medium);
     ASSERT_TRUE(listing.ok());
     ASSERT_EQ(listing->size(), 3u);
     EXPECT_EQ((*listing)[1].name, "DATA.FIL");
@@ -187,7 +187,7 @@ TEST(FatCreate, AnExistingFileIsCutToZeroInItsOwnEntry) {
 
 TEST(FatLookup, NamesAreMatchedAsEightDotThreeInAnyCase) {
     Card card = Card::formatted(fat16_card());
-    ASSERT_TRUE(add_directory(*card.medium, {"CARDS"}).ok());
+    ASSERT_TRUE(tools::add_directory(*card.medium, {"CARDS"}).ok());
     card.put({"DATA.FIL"}, bytes_of("x"));
     card.put({"CARDS", "LOG"}, bytes_of("y"));
     EXPECT_TRUE(card.drive->open({"data.fil"}, OpenAccess::Read).ok());
@@ -210,7 +210,7 @@ class FatRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(FatRefusal, AnswersWithTheDosError) {
     Card card = Card::formatted(fat12_card());
-    ASSERT_TRUE(add_directory(*card.medium, {"SUB"}).ok());
+    ASSERT_TRUE(tools::add_directory(*card.medium, {"SUB"}).ok());
     card.put({"RO.TXT"}, bytes_of("r"), attribute::ReadOnly);
     card.put({"PLAIN.TXT"}, bytes_of("p"));
     const RefusalCase& c = GetParam();
@@ -254,9 +254,9 @@ TEST(FatLookup, CheckDirectoryRefusesFilesAndMissingNames) {
 // FSInfo's hints as they stand on the card ("unknown" among them) are not a
 // change: a session that allocates nothing writes nothing.
 TEST(FatFsInfo, ASessionThatAllocatesNothingWritesNothing) {
-    std::unique_ptr<MemoryDevice> device = make_card(fat32_card());
+    std::unique_ptr<tools::MemoryDevice> device = tools::make_card(fat32_card());
     ASSERT_TRUE(device);
-    ASSERT_TRUE(add_file(*device, {"DATA.FIL"}, bytes_of("logged")).ok());
+    ASSERT_TRUE(tools::add_file(*device, {"DATA.FIL"}, bytes_of("logged")).ok());
     const uint64_t fs_info_sector = 1;
     std::memset(device->bytes().data() + fs_info_sector * 512 + 488, 0xFF, 8);  // free count and next free: unknown
     Card card = Card::on(std::move(device));

@@ -6,6 +6,7 @@
 
 #include "card_fixture.h"
 #include "pc/fat/fat_table.h"
+#include "pc/host/fat_card_drive.h"
 #include "pc/sim/faulty_device.h"
 #include "pc/tools/borrowed_device.h"
 
@@ -14,19 +15,19 @@ namespace {
 
 // A drive behind a faulty device on a formatted memory card.
 struct FaultyCard {
-    std::unique_ptr<MemoryDevice> medium;
+    std::unique_ptr<tools::MemoryDevice> medium;
     std::shared_ptr<sim::MediumFaults> faults = std::make_shared<sim::MediumFaults>();
     std::unique_ptr<Drive> drive;
 
-    explicit FaultyCard(const FormatOptions& options) : medium(make_card(options)) {
-        drive = make_fat_drive(std::make_unique<sim::FaultyDevice>(borrowed_device(*medium), faults),
+    explicit FaultyCard(const tools::FormatOptions& options) : medium(tools::make_card(options)) {
+        drive = make_fat_drive(std::make_unique<sim::FaultyDevice>(tools::borrowed_device(*medium), faults),
                                [] { return test_time; });
     }
 };
 
 TEST(FatWriteProtect, RefusesOnlyTheRequestsThatWouldChangeTheMedium) {
-    auto medium = make_card(fat12_card());
-    ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(3000)).ok());
+    auto medium = tools::make_card(fat12_card());
+    ASSERT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(3000)).ok());
     medium->set_read_only(true);
     const std::vector<uint8_t> before = medium->bytes();
     Card card = Card::on(std::move(medium));
@@ -61,8 +62,8 @@ TEST(FatWriteProtect, AWriteAnsweredWriteProtectedChangesNothingAndCanBeRetried)
     card.faults->write_protected = false;
     EXPECT_EQ(*(*file)->write(0, pattern(1000)), 1000u);
     ASSERT_TRUE((*file)->close().ok());
-    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(1000));
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(*tools::read_file(*card.medium, {"DATA.FIL"}), pattern(1000));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
 }
 
 TEST(FatMount, AMediumThatIsNotReadyIsReportedAndMountedOnceItIs) {
@@ -91,8 +92,8 @@ TEST(FatWriteFault, AFailedSectorEndsTheWriteAndLeavesTheFileAsFarAsItGot) {
     EXPECT_EQ((*file)->write((*file)->size(), block).error(), device_error(DeviceError::WriteFault));
     EXPECT_EQ((*file)->size(), 10 * 512u);
     ASSERT_TRUE((*file)->close().ok());
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
-    EXPECT_EQ(read_file(*card.medium, {"DATA.FIL"})->size(), 10 * 512u);
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(tools::read_file(*card.medium, {"DATA.FIL"})->size(), 10 * 512u);
 }
 
 TEST(FatWriteFault, AFailedCloseCanBeRetried) {
@@ -105,16 +106,96 @@ TEST(FatWriteFault, AFailedCloseCanBeRetried) {
     EXPECT_EQ((*file)->close().error(), device_error(DeviceError::NotReady));
     card.faults->removed = false;
     EXPECT_TRUE((*file)->close().ok());
-    EXPECT_EQ(*read_file(*card.medium, {"DATA.FIL"}), pattern(4000));
-    EXPECT_EQ(check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(*tools::read_file(*card.medium, {"DATA.FIL"}), pattern(4000));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+}
+
+// A FAT write that fails as DOS's write of 0 bytes frees an old file's
+// chain. Before, the fill went on writing blocks into the clusters that
+// the card's FAT still gave to the old chain.
+TEST(FatMetadataFault, NoDataGoesOutAfterAFailedFatWriteAndTheCloseWritesTheFatOnceMore) {
+    FaultyCard card(fat12_card());
+    ASSERT_TRUE(tools::add_file(*card.medium, {"DATA.FIL"}, pattern(9000, 2)).ok());
+    ASSERT_TRUE(tools::add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
+    auto file = card.drive->open({"DATA.FIL"}, OpenAccess::Write);
+    ASSERT_TRUE(file.ok());
+    card.faults->fail_write_number = card.faults->sector_writes + 2;  // the entry first, then the FAT
+    EXPECT_EQ((*file)->set_size(0).error(), device_error(DeviceError::WriteFault));
+
+    const uint64_t writes = card.faults->sector_writes;
+    EXPECT_EQ((*file)->write(0, std::vector<uint8_t>(512, ' ')).error(), device_error(DeviceError::WriteFault));
+    EXPECT_EQ((*file)->set_size(4000).error(), device_error(DeviceError::WriteFault));
+    EXPECT_EQ(card.faults->sector_writes, writes);
+    EXPECT_TRUE((*file)->close().ok());
+
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(tools::read_file(*card.medium, {"DATA.FIL"})->size(), 0u);
+    EXPECT_EQ(*tools::read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
+}
+
+// The close cannot read the sector of the file's entry. Before, the entry
+// was never written and every cluster of the fill was lost.
+TEST(FatMetadataFault, AnEntryThatTheCloseCouldNotRecordIsWrittenByTheDrivesFlush) {
+    FaultyCard card(fat12_card());
+    auto file = card.drive->create({"DATA.FIL"}, 0);
+    ASSERT_TRUE(file.ok());
+    ASSERT_EQ(*(*file)->write(0, pattern(20 * 512)), 20 * 512u);
+    card.faults->fail_read_number = card.faults->reads + 1;
+    EXPECT_EQ((*file)->close().error(), device_error(DeviceError::ReadFault));
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{"20 lost clusters"});
+
+    EXPECT_TRUE(card.drive->flush().ok());
+    EXPECT_EQ(tools::check_volume(*card.medium), std::vector<std::string>{});
+    EXPECT_EQ(*tools::read_file(*card.medium, {"DATA.FIL"}), pattern(20 * 512));
+}
+
+// Each notice as its name: the face's own words are tested with the face.
+struct NamedNotices final : host::CardNotices {
+    std::string no_fat(const host::CardPlace&, const host::UnformattedMedium&) const override { return "no FAT"; }
+    std::string oversized_volume(const host::CardPlace&) const override { return "oversized"; }
+    std::string damaged_volume(const host::CardPlace&) const override { return "damaged"; }
+    std::string unwritten_metadata(const host::CardPlace& card) const override { return "unwritten: " + card.path; }
+    std::string volume_label(const host::CardPlace&, const std::string&) const override { return "label"; }
+    std::string no_free_space(const std::string&) const override { return "no free space"; }
+};
+
+// The second FAT copy refused at the close, and again, or not, at the end
+// of the run: the card's own drive tells the user to repair it only when
+// the end could not mend it.
+TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithANotice) {
+    for (const bool refused_again : {false, true}) {
+        SCOPED_TRACE(refused_again ? "refused again" : "refused once");
+        auto medium = tools::make_card(fat12_card());
+        auto faults = std::make_shared<sim::MediumFaults>();
+        std::vector<std::string> notices;
+        host::CardPlace place;
+        place.path = "card.img";
+        host::FatCardDrive made = host::fat_card_drive(
+            std::make_shared<sim::FaultyDevice>(tools::borrowed_device(*medium), faults), place, NamedNotices{},
+            [] { return test_time; }, [&](const std::string& notice) { notices.push_back(notice); });
+        auto file = made.drive->create({"DATA.FIL"}, 0);
+        ASSERT_TRUE(file.ok());
+        ASSERT_EQ(*(*file)->write(0, pattern(3000)), 3000u);
+        faults->fail_write_number = faults->sector_writes + 2;  // one FAT sector in each copy
+        EXPECT_EQ((*file)->close().error(), device_error(DeviceError::WriteFault));
+        if (refused_again)
+            faults->fail_next_write(SectorStatus::Error);
+
+        EXPECT_EQ(made.drive->flush().ok(), !refused_again);
+        EXPECT_EQ(tools::check_volume(*medium).empty(), !refused_again);
+        EXPECT_TRUE(made.drive->flush().ok());  // the card takes them now: nothing more to hear
+        EXPECT_EQ(notices, refused_again ? std::vector<std::string>{"unwritten: card.img"} : std::vector<std::string>{});
+        EXPECT_EQ(tools::check_volume(*medium), std::vector<std::string>{});
+        EXPECT_EQ(*tools::read_file(*medium, {"DATA.FIL"}), pattern(3000));
+    }
 }
 
 // A power cut in the middle of a fill: what reached the medium is data,
 // then FAT sectors; the directory entry comes last. The image then has
 // only lost clusters, and the other files are intact.
 TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
-    auto medium = make_card(fat32_card());
-    ASSERT_TRUE(add_file(*medium, {"OTHER.TXT"}, pattern(3000)).ok());
+    auto medium = tools::make_card(fat32_card());
+    ASSERT_TRUE(tools::add_file(*medium, {"OTHER.TXT"}, pattern(3000)).ok());
     Card card = Card::on(std::move(medium));
     auto file = card.drive->create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
@@ -123,14 +204,14 @@ TEST(FatWriteOrder, AFillCutOffLeavesOnlyLostClusters) {
     const size_t blocks = (FatTable::default_cache_sectors + 50) * 128;
     for (size_t i = 0; i < blocks; ++i)
         ASSERT_EQ(*(*file)->write((*file)->size(), block), 512u);
-    MemoryDevice snapshot(card.medium->bytes());
-    const std::vector<std::string> problems = check_volume(snapshot);
+    tools::MemoryDevice snapshot(card.medium->bytes());
+    const std::vector<std::string> problems = tools::check_volume(snapshot);
     ASSERT_FALSE(problems.empty());  // the FAT cache had to give up sectors
     for (const std::string& problem : problems)
         EXPECT_TRUE(problem.find("lost clusters") != std::string::npos || problem.find("FSInfo") != std::string::npos)
             << problem;
-    EXPECT_EQ(*read_file(snapshot, {"OTHER.TXT"}), pattern(3000));
-    EXPECT_EQ(read_file(snapshot, {"DATA.FIL"})->size(), 0u);
+    EXPECT_EQ(*tools::read_file(snapshot, {"OTHER.TXT"}), pattern(3000));
+    EXPECT_EQ(tools::read_file(snapshot, {"DATA.FIL"})->size(), 0u);
 }
 
 // DOS's create of an existing file, the card pulled out at each of the
@@ -142,20 +223,20 @@ TEST(FatWriteOrder, ACreateOverAnOldFileCutOffAnywhereLeavesItWholeOrEmpty) {
     for (uint64_t n = 1;; ++n) {
         SCOPED_TRACE("the card pulled out at sector write " + std::to_string(n));
         FaultyCard card(fat12_card());
-        ASSERT_TRUE(add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
-        ASSERT_TRUE(add_file(*card.medium, {"DATA.FIL"}, pattern(5000, 2)).ok());
+        ASSERT_TRUE(tools::add_file(*card.medium, {"OTHER.TXT"}, pattern(3000)).ok());
+        ASSERT_TRUE(tools::add_file(*card.medium, {"DATA.FIL"}, pattern(5000, 2)).ok());
         card.faults->fail_write_number = n;
         card.faults->fail_with = SectorStatus::NotReady;
         auto file = card.drive->create({"DATA.FIL"}, 0);
         const bool done = file.ok() && (*file)->close().ok();
         const bool struck = card.faults->sector_writes == n;
         EXPECT_EQ(done, !struck);
-        for (const std::string& problem : check_volume(*card.medium))
+        for (const std::string& problem : tools::check_volume(*card.medium))
             EXPECT_TRUE(struck && (problem.find("lost clusters") != std::string::npos ||
                                    problem.find("differs from the first") != std::string::npos))
                 << problem;
-        EXPECT_EQ(*read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
-        const auto data = read_file(*card.medium, {"DATA.FIL"});
+        EXPECT_EQ(*tools::read_file(*card.medium, {"OTHER.TXT"}), pattern(3000));
+        const auto data = tools::read_file(*card.medium, {"DATA.FIL"});
         ASSERT_TRUE(data.ok());
         EXPECT_TRUE(data->empty() || (struck && *data == pattern(5000, 2))) << data->size() << " bytes";
         if (!struck)

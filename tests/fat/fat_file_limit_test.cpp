@@ -34,7 +34,7 @@ protected:
     }
 
     std::shared_ptr<SectorDevice> device() {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         EXPECT_TRUE(opening.device) << opening.error;
         return std::shared_ptr<SectorDevice>(std::move(opening.device));
     }
@@ -66,7 +66,7 @@ protected:
     }
 
     std::unique_ptr<Drive> drive() {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         EXPECT_TRUE(opening.device) << opening.error;
         return make_fat_drive(std::move(opening.device), [] { return test_time; });
     }

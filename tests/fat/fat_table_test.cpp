@@ -13,7 +13,7 @@ namespace pc::fat::testing {
 namespace {
 
 TEST(FatTable, Fat12EntriesStraddlingSectorsKeepTheirNeighbours) {
-    auto medium = make_card(fat12_card(1024 * 1024, 1));
+    auto medium = tools::make_card(fat12_card(1024 * 1024, 1));
     VolumeProbe probe(*medium);
     FatTable& fat = probe.volume().fat();
     // Cluster 341's entry covers the last byte of FAT sector 0 and the first of sector 1.
@@ -28,11 +28,11 @@ TEST(FatTable, Fat12EntriesStraddlingSectorsKeepTheirNeighbours) {
     EXPECT_EQ(fresh.fat(682), (0xA00u + 682) & 0xFFF);
     EXPECT_EQ(fresh.fat(683), (0xA00u + 683) & 0xFFF);
     EXPECT_EQ(fresh.fat(0), 0xFF8u);
-    EXPECT_EQ(check_volume(*medium), std::vector<std::string>{"5 lost clusters"});
+    EXPECT_EQ(tools::check_volume(*medium), std::vector<std::string>{"5 lost clusters"});
 }
 
 TEST(FatTable, Fat32KeepsTheTopFourBitsOfAnEntry) {
-    auto medium = make_card(fat32_card());
+    auto medium = tools::make_card(fat32_card());
     VolumeProbe probe(*medium);
     const Geometry& g = probe.geometry();
     const uint32_t offset = g.fat_sector(0, 0) * 512 + g.entry_offset(10);
@@ -46,7 +46,7 @@ TEST(FatTable, Fat32KeepsTheTopFourBitsOfAnEntry) {
 }
 
 TEST(FatTable, EvictedSectorsReachEveryCopy) {
-    auto medium = make_card(fat16_card());
+    auto medium = tools::make_card(fat16_card());
     VolumeProbe probe(*medium);
     FatTable small(probe.volume().io(), probe.geometry(), 2);
     for (uint32_t cluster = 2; cluster < 2 + 256 * 4; cluster += 256)
@@ -54,14 +54,14 @@ TEST(FatTable, EvictedSectorsReachEveryCopy) {
     EXPECT_TRUE(small.dirty());
     ASSERT_TRUE(small.flush().ok());
     EXPECT_FALSE(small.dirty());
-    EXPECT_EQ(check_volume(*medium), std::vector<std::string>{"4 lost clusters"});
+    EXPECT_EQ(tools::check_volume(*medium), std::vector<std::string>{"4 lost clusters"});
 }
 
 TEST(ClusterAllocator, TheSearchWrapsFromTheHintToTheStart) {
-    auto medium = make_card(fat12_card());
+    auto medium = tools::make_card(fat12_card());
     VolumeProbe probe(*medium);
     const Geometry& g = probe.geometry();
-    ClusterAllocator allocator(probe.volume().fat(), g, g.last_cluster() - 1, std::nullopt);
+    ClusterAllocator allocator(probe.volume().fat(), g, g.last_cluster() - 1);
     auto found = allocator.find_free();
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(**found, g.last_cluster() - 1);
@@ -71,12 +71,12 @@ TEST(ClusterAllocator, TheSearchWrapsFromTheHintToTheStart) {
 }
 
 TEST(ClusterAllocator, AFullVolumeIsKnownFullUntilAClusterIsReleased) {
-    auto medium = make_card(fat12_card());
+    auto medium = tools::make_card(fat12_card());
     VolumeProbe probe(*medium);
     const Geometry& g = probe.geometry();
     for (uint32_t c = 2; c <= g.last_cluster(); ++c)
         ASSERT_TRUE(probe.volume().fat().set(c, 0xFFF).ok());
-    ClusterAllocator allocator(probe.volume().fat(), g, 2, std::nullopt);
+    ClusterAllocator allocator(probe.volume().fat(), g, 2);
     EXPECT_FALSE(*allocator.find_free());
     ASSERT_TRUE(probe.volume().fat().set(50, 0).ok());
     EXPECT_FALSE(*allocator.find_free());
@@ -87,14 +87,14 @@ TEST(ClusterAllocator, AFullVolumeIsKnownFullUntilAClusterIsReleased) {
 // Filled from the start to the last cluster through a FAT cache too small
 // to hold the table: knowing the volume full then takes no FAT sector.
 TEST(ClusterAllocator, AVolumeFilledToItsEndIsKnownFullWithoutASecondPass) {
-    auto medium = make_card(fat16_card(4 * 1024 * 1024));
+    auto medium = tools::make_card(fat16_card(4 * 1024 * 1024));
     VolumeProbe probe(*medium);
     const Geometry& g = probe.geometry();
     auto faults = std::make_shared<sim::MediumFaults>();
-    sim::FaultyDevice device(borrowed_device(*medium), faults);
-    VolumeIo io(borrowed_device(device), 0, g.total_sectors);
+    sim::FaultyDevice device(tools::borrowed_device(*medium), faults);
+    VolumeIo io(tools::borrowed_device(device), 0, g.total_sectors);
     FatTable fat(io, g, 2);
-    ClusterAllocator allocator(fat, g, 2, std::nullopt);
+    ClusterAllocator allocator(fat, g, 2);
     for (uint32_t previous = 0; previous != g.last_cluster();) {
         const auto found = allocator.find_free();
         ASSERT_TRUE(found.ok() && *found);

@@ -17,7 +17,7 @@ namespace {
 // DATA.FIL has three clusters: first, first + 1, first + 2.
 struct Damage {
     const char* name;
-    std::function<void(MemoryDevice&, VolumeProbe&, uint32_t first)> apply;
+    std::function<void(tools::MemoryDevice&, VolumeProbe&, uint32_t first)> apply;
     DeviceError expected;
     bool create_refused = true;  // a create cuts the file, and may mend a bad size
 };
@@ -29,7 +29,7 @@ void set_data_fil_entry(VolumeProbe& probe, const std::function<void(DirEntry&)>
 }
 
 template <class Field>
-void patch_boot(MemoryDevice& medium, uint64_t volume_start, Field BiosParameterBlock::*field, Field value) {
+void patch_boot(tools::MemoryDevice& medium, uint64_t volume_start, Field BiosParameterBlock::*field, Field value) {
     BiosParameterBlock bpb;
     uint8_t* boot = medium.bytes().data() + volume_start * 512;
     std::memcpy(&bpb, boot, sizeof bpb);
@@ -44,51 +44,51 @@ Le16 le16(uint16_t value) {
 }
 
 const std::vector<Damage> damages = {
-    {"ChainLoop", [](MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 2, first); },
+    {"ChainLoop", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 2, first); },
      DeviceError::GeneralFailure},
-    {"ChainLoopsOnItself", [](MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, first + 1); },
+    {"ChainLoopsOnItself", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, first + 1); },
      DeviceError::GeneralFailure},
-    {"ChainLeavesTheVolume", [](MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xF00); },
+    {"ChainLeavesTheVolume", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xF00); },
      DeviceError::GeneralFailure},
-    {"ChainRunsIntoAFreeCluster", [](MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0); },
+    {"ChainRunsIntoAFreeCluster", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0); },
      DeviceError::GeneralFailure},
-    {"ChainRunsIntoABadCluster", [](MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xFF7); },
+    {"ChainRunsIntoABadCluster", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xFF7); },
      DeviceError::GeneralFailure},
     {"FirstClusterOutOfRange",
-     [](MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(4000); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(4000); }); },
      DeviceError::GeneralFailure},
     {"FirstClusterOne",
-     [](MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(1); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(1); }); },
      DeviceError::GeneralFailure},
     {"SizeLargerThanItsChain",
-     [](MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.file_size.set(3 * 512 + 1); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.file_size.set(3 * 512 + 1); }); },
      DeviceError::GeneralFailure, false},
     {"SizeWithoutAChain",
-     [](MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(0); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(0); }); },
      DeviceError::GeneralFailure, false},
     {"ZeroSizedFat",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(0)); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(0)); },
      DeviceError::UnknownMedia},
     {"FatTooSmallForTheClusters",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(1)); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(1)); },
      DeviceError::UnknownMedia},
     {"ZeroSectorsPerCluster",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{0}); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{0}); },
      DeviceError::UnknownMedia},
     {"SectorsPerClusterNotAPowerOfTwo",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{3}); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{3}); },
      DeviceError::UnknownMedia},
     {"BytesPerSector1024",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::bytes_per_sector, le16(1024)); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::bytes_per_sector, le16(1024)); },
      DeviceError::UnknownMedia},
     {"NoFats",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_count, uint8_t{0}); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_count, uint8_t{0}); },
      DeviceError::UnknownMedia},
     {"BlankBootSector",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { std::fill_n(m.bytes().begin(), 512, 0); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { std::fill_n(m.bytes().begin(), 512, 0); },
      DeviceError::UnknownMedia},
     {"TruncatedImage",
-     [](MemoryDevice& m, VolumeProbe&, uint32_t) { m.bytes().resize(m.bytes().size() / 2); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { m.bytes().resize(m.bytes().size() / 2); },
      DeviceError::UnknownMedia},
 };
 
@@ -96,11 +96,11 @@ class HostileImage : public ::testing::TestWithParam<Damage> {};
 
 // A FAT12 card with 512-byte clusters and a FAT of three sectors:
 // ODD.TXT, then DATA.FIL.
-std::unique_ptr<MemoryDevice> damaged_card(const Damage& damage) {
-    auto medium = make_card(fat12_card(512 * 1024, 1));
-    EXPECT_TRUE(add_file(*medium, {"ODD.TXT"}, bytes_of("odd")).ok());
-    EXPECT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(3 * 512)).ok());
-    auto files = list_files(*medium);
+std::unique_ptr<tools::MemoryDevice> damaged_card(const Damage& damage) {
+    auto medium = tools::make_card(fat12_card(512 * 1024, 1));
+    EXPECT_TRUE(tools::add_file(*medium, {"ODD.TXT"}, bytes_of("odd")).ok());
+    EXPECT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(3 * 512)).ok());
+    auto files = tools::list_files(*medium);
     const uint32_t first = (*files)[1].first_cluster;
     {
         VolumeProbe probe(*medium);
@@ -129,19 +129,19 @@ TEST_P(HostileImage, EveryRequestOnTheDamageIsADeviceError) {
 
 TEST_P(HostileImage, TheCheckerReportsTheDamage) {
     auto medium = damaged_card(GetParam());
-    EXPECT_FALSE(check_volume(*medium).empty());
+    EXPECT_FALSE(tools::check_volume(*medium).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, HostileImage, ::testing::ValuesIn(damages),
                          support::CaseName());
 
 TEST(HostileImage, ADamagedChainInAPartitionNeverTouchesTheSectorsBeforeIt) {
-    FormatOptions options = fat16_card(8 * 1024 * 1024);
+    tools::FormatOptions options = fat16_card(8 * 1024 * 1024);
     options.partitioned = true;
     options.partition_start = 64;
-    auto medium = make_card(options);
-    ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(5000)).ok());
-    const uint32_t first = (*list_files(*medium))[0].first_cluster;
+    auto medium = tools::make_card(options);
+    ASSERT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(5000)).ok());
+    const uint32_t first = (*tools::list_files(*medium))[0].first_cluster;
     {
         VolumeProbe probe(*medium);
         probe.set_fat(first + 1, first);
@@ -173,11 +173,11 @@ TEST(HostileImage, AVolumeLargerThanItsPartitionIsUnknownMediaAndNothingIsWritte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FormatOptions options = fat16_card(8 * 1024 * 1024);
+        tools::FormatOptions options = fat16_card(8 * 1024 * 1024);
         options.partitioned = true;
         options.partition_start = 64;
-        auto medium = make_card(options);
-        ASSERT_TRUE(add_file(*medium, {"DATA.FIL"}, pattern(5000)).ok());
+        auto medium = tools::make_card(options);
+        ASSERT_TRUE(tools::add_file(*medium, {"DATA.FIL"}, pattern(5000)).ok());
         MasterBootRecord mbr;
         std::memcpy(&mbr, medium->bytes().data(), sizeof mbr);
         mbr.partitions[0].sector_count.set(c.partition_sectors);
@@ -199,11 +199,11 @@ TEST(HostileImage, AVolumeLargerThanItsPartitionIsUnknownMediaAndNothingIsWritte
 }
 
 TEST(HostileImage, ALoopingSubdirectoryIsAnErrorNotAHang) {
-    auto medium = make_card(fat12_card());
-    ASSERT_TRUE(add_directory(*medium, {"SUB"}).ok());
+    auto medium = tools::make_card(fat12_card());
+    ASSERT_TRUE(tools::add_directory(*medium, {"SUB"}).ok());
     for (int i = 0; i < 14; ++i)  // fills its one cluster
-        ASSERT_TRUE(add_file(*medium, {"SUB", support::concat("F", std::to_string(i))}, {}).ok());
-    const uint32_t sub = (*list_files(*medium))[0].first_cluster;
+        ASSERT_TRUE(tools::add_file(*medium, {"SUB", support::concat("F", std::to_string(i))}, {}).ok());
+    const uint32_t sub = (*tools::list_files(*medium))[0].first_cluster;
     {
         VolumeProbe probe(*medium);
         probe.set_fat(sub, sub);

@@ -24,7 +24,7 @@ TEST(ImageDevice, SectorsAreReadAndWrittenFromTheOffsetOn) {
     const std::string path = dir / "image.bin";
     std::vector<uint8_t> bytes = pattern(4096);
     support::write_bytes(path, bytes);
-    host::ImageOpening opening = host::open_image(path, 1024);
+    posix::ImageOpening opening = posix::open_image(path, 1024);
     ASSERT_TRUE(opening.device) << opening.error;
     SectorDevice& device = *opening.device;
     EXPECT_EQ(device.sector_count(), 6u);
@@ -54,7 +54,7 @@ TEST(ImageDevice, ALengthBoundsTheDeviceWithinTheFile) {
     } cases[] = {{2048, 4}, {8192 - 1024, 14}, {1u << 20, 14}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        host::ImageOpening opening = host::open_image(path, 1024, c.length);
+        posix::ImageOpening opening = posix::open_image(path, 1024, c.length);
         ASSERT_TRUE(opening.device) << opening.error;
         EXPECT_EQ(opening.device->sector_count(), c.sectors);
         EXPECT_EQ(opening.device->write(c.sectors, sector_of(0xEE)), SectorStatus::Error);
@@ -69,7 +69,7 @@ TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
     support::ScratchDir dir;
     const std::string path = dir / "odd.bin";
     support::write_bytes(path, std::vector<uint8_t>(512 + 100, 0x11));
-    host::ImageOpening opening = host::open_image(path);
+    posix::ImageOpening opening = posix::open_image(path);
     ASSERT_TRUE(opening.device);
     EXPECT_EQ(opening.device->sector_count(), 2u);
     std::vector<uint8_t> last(512);
@@ -86,8 +86,8 @@ TEST(ImageDevice, APartialLastSectorReadsAsZerosAndNeverGrowsTheFile) {
 
 TEST(ImageDevice, WhatCannotBeOpenedGivesItsErrno) {
     support::ScratchDir dir;
-    EXPECT_EQ(host::open_image(dir / "missing.img").error, ENOENT);
-    const host::ImageOpening directory = host::open_image(dir / "");
+    EXPECT_EQ(posix::open_image(dir / "missing.img").error, ENOENT);
+    const posix::ImageOpening directory = posix::open_image(dir / "");
     EXPECT_FALSE(directory.device);
     EXPECT_EQ(directory.error, EISDIR);
 }
@@ -116,13 +116,13 @@ private:
 TEST(ImageDevice, AFileThatMayOnlyBeReadIsAWriteProtectedMedium) {
     support::ScratchDir dir;
     const std::string path = dir / "locked.img";
-    auto card = make_card(fat12_card());
-    ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(2000)).ok());
+    auto card = tools::make_card(fat12_card());
+    ASSERT_TRUE(tools::add_file(*card, {"DATA.FIL"}, pattern(2000)).ok());
     support::write_bytes(path, card->bytes());
     UnwritableFile locked(path);
     if (!locked.made())
         GTEST_SKIP() << "cannot make a file unwritable here";
-    host::ImageOpening opening = host::open_image(path);
+    posix::ImageOpening opening = posix::open_image(path);
     ASSERT_TRUE(opening.device) << opening.error;
     EXPECT_TRUE(opening.device->read_only());
     EXPECT_EQ(opening.device->write(0, sector_of(0)), SectorStatus::WriteProtected);

@@ -33,7 +33,7 @@ protected:
     }
 
     std::unique_ptr<Drive> drive() {
-        host::ImageOpening opening = host::open_image(image.path, image.offset);
+        posix::ImageOpening opening = posix::open_image(image.path, image.offset);
         EXPECT_TRUE(opening.device) << opening.error;
         return make_fat_drive(std::move(opening.device), [] { return test_time; });
     }
@@ -145,7 +145,7 @@ protected:
 TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
     const ToolImage image = make_tool_image(dir / "fill.img", "-F 12 -s 1", 64);
     {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         ASSERT_TRUE(opening.device);
         auto d = make_fat_drive(std::move(opening.device), [] { return test_time; });
         auto file = d->create({"DATA.FIL"}, 0);
@@ -164,11 +164,11 @@ TEST_F(ToolChecks, AFillToTheLastClusterIsCleanAndExact) {
 }
 
 TEST_F(ToolChecks, OurFormatterMakesVolumesTheToolsAccept) {
-    for (const FormatOptions& options : {fat12_card(), fat16_card(), fat32_card()}) {
-        auto card = make_card(options);
-        ASSERT_TRUE(add_directory(*card, {"SUB"}).ok());
-        ASSERT_TRUE(add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
-        ASSERT_TRUE(add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
+    for (const tools::FormatOptions& options : {fat12_card(), fat16_card(), fat32_card()}) {
+        auto card = tools::make_card(options);
+        ASSERT_TRUE(tools::add_directory(*card, {"SUB"}).ok());
+        ASSERT_TRUE(tools::add_file(*card, {"SUB", "A.TXT"}, bytes_of("inside"), attribute::ReadOnly).ok());
+        ASSERT_TRUE(tools::add_file(*card, {"DATA.FIL"}, pattern(3000)).ok());
         const ToolImage image{dir / "ours.img", 0};
         support::write_bytes(image.path, card->bytes());
         const support::ShellResult checked = check_with_fsck(image);
@@ -191,7 +191,7 @@ TEST_F(ToolChecks, AFillCutOffIsRepairedWithoutLosingOtherFiles) {
         0);
     const ToolImage snapshot{dir / "snapshot.img", 0};
     {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         ASSERT_TRUE(opening.device);
         auto d = make_fat_drive(std::move(opening.device), [] { return test_time; });
         auto file = d->create({"DATA.FIL"}, 0);

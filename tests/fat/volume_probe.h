@@ -16,7 +16,7 @@ namespace pc::fat::testing {
 
 class VolumeProbe {
 public:
-    explicit VolumeProbe(MemoryDevice& medium) {
+    explicit VolumeProbe(tools::MemoryDevice& medium) {
         auto mounted = Volume::mount(borrowed_device(medium));
         EXPECT_TRUE(mounted.ok());
         if (mounted.ok())

@@ -25,14 +25,14 @@ std::string copied_tail(const std::string& tail) {
     return copy;
 }
 
-std::shared_ptr<pc::fat::MemoryDevice> fresh_card() {
-    pc::fat::FormatOptions options;
+std::shared_ptr<pc::tools::MemoryDevice> fresh_card() {
+    pc::tools::FormatOptions options;
     options.bytes = 64 * 1024;
-    return std::shared_ptr<pc::fat::MemoryDevice>(pc::fat::make_card(options));
+    return std::shared_ptr<pc::tools::MemoryDevice>(pc::tools::make_card(options));
 }
 
-bool has_data_file(pc::fat::MemoryDevice& card) {
-    const auto listed = pc::fat::list_files(card);
+bool has_data_file(pc::tools::MemoryDevice& card) {
+    const auto listed = pc::tools::list_files(card);
     return listed && !listed->empty() && listed->front().name == "DATA.FIL";
 }
 

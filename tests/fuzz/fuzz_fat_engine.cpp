@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < requests * 16 && input.remaining_bytes() > 0; ++i)
         script.push_back(input.ConsumeIntegral<uint8_t>());
     const std::vector<uint8_t> rest = input.ConsumeRemainingBytes<uint8_t>();
-    pc::fat::MemoryDevice medium(fuzz::image_from(rest, largest_image));
-    const bool clean = pc::fat::check_volume(medium).empty() && fuzz::directories_end_cleanly(medium);
+    pc::tools::MemoryDevice medium(fuzz::image_from(rest, largest_image));
+    const bool clean = pc::tools::check_volume(medium).empty() && fuzz::directories_end_cleanly(medium);
     {
         auto drive = pc::fat::make_fat_drive(std::make_unique<fuzz::GuardedDevice>(medium),
                                              [] { return pc::DosDateTime{2026, 1, 2, 3, 4, 5}; });
@@ -124,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             session.step(steps);
         session.close_all();
     }
-    if (clean && !pc::fat::check_volume(medium).empty())
+    if (clean && !pc::tools::check_volume(medium).empty())
         std::abort();
-    (void)pc::fat::list_files(medium);
-    (void)pc::fat::card_space(medium);
+    (void)pc::tools::list_files(medium);
+    (void)pc::tools::card_space(medium);
     return 0;
 }

@@ -51,7 +51,7 @@ bool ends_cleanly(pc::fat::Volume& volume, pc::fat::DirectoryRef directory, int 
 }  // namespace
 
 bool directories_end_cleanly(pc::SectorDevice& device) {
-    auto volume = pc::fat::Volume::mount(pc::fat::borrowed_device(device));
+    auto volume = pc::fat::Volume::mount(pc::tools::borrowed_device(device));
     if (!volume)
         return false;
     return ends_cleanly(**volume, pc::fat::root_directory((*volume)->geometry()), 0);

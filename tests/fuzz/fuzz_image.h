@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 namespace fuzz {
 

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     // The last byte picks the program, the rest is the image.
     const bool fill = data[size - 1] & 1;
-    auto medium = std::make_shared<pc::fat::MemoryDevice>(fuzz::image_from(std::span(data, size - 1), largest_image));
-    const bool clean = pc::fat::check_volume(*medium).empty() && fuzz::directories_end_cleanly(*medium);
+    auto medium = std::make_shared<pc::tools::MemoryDevice>(fuzz::image_from(std::span(data, size - 1), largest_image));
+    const bool clean = pc::tools::check_volume(*medium).empty() && fuzz::directories_end_cleanly(*medium);
 
     pc::sim::SimPc pc;
     pc.command_tail = "E:";
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (!status || !allowed_status(*status) || pc.dos().open_file_handles() != 0)
         std::abort();
-    if (clean && !pc::fat::check_volume(*medium).empty())
+    if (clean && !pc::tools::check_volume(*medium).empty())
         std::abort();
     return 0;
 }

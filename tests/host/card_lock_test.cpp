@@ -30,8 +30,8 @@ using support::Medium;
 
 // Locks `path` as another run would; a descriptor that holds no lock when
 // the lock is taken already.
-OwnedFd lock_as_another_run(const std::string& path) {
-    OwnedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+posix::OwnedFd lock_as_another_run(const std::string& path) {
+    posix::OwnedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.valid() && flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         fd.reset();
     return fd;
@@ -63,9 +63,9 @@ protected:
     std::string contents() const { return support::card_contents(card_, GetParam()); }
 
     DriveMap build() const {
-        DriveMapOptions options;
+        posix::DriveMapOptions options;
         options.system_directory = "/nonexistent";
-        return build_drive_map({"DOSDRIVE_E=" + card_}, E, options);
+        return posix::build_drive_map({"DOSDRIVE_E=" + card_}, E, options);
     }
 
     support::ScratchDir dir;
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_P(CardLock, ACardThatAnotherRunHoldsIsInUse) {
-    const OwnedFd other_run = lock_as_another_run(card_);
+    const posix::OwnedFd other_run = lock_as_another_run(card_);
     ASSERT_TRUE(other_run.valid());
     const std::string before = contents();
     DriveMap map = build();

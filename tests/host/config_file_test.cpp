@@ -21,17 +21,17 @@ TEST(ConfigFile, ARegularFileUpToTheLimitIsRead) {
     support::ScratchDir dir;
     const std::string text = "drive e: file=\"/dev/sdb1\"\n";
     support::write_text(dir / "small", text);
-    support::write_text(dir / "at-limit", text + std::string(config_file_limit - text.size(), '#'));
-    EXPECT_EQ(read_config_file(dir / "small", kind).text, text);
-    const ConfigFile at_limit = read_config_file(dir / "at-limit", kind);
+    support::write_text(dir / "at-limit", text + std::string(posix::config_file_limit - text.size(), '#'));
+    EXPECT_EQ(posix::read_config_file(dir / "small", kind).text, text);
+    const posix::ConfigFile at_limit = posix::read_config_file(dir / "at-limit", kind);
     ASSERT_TRUE(at_limit.text);
-    EXPECT_EQ(at_limit.text->size(), config_file_limit);
+    EXPECT_EQ(at_limit.text->size(), posix::config_file_limit);
     EXPECT_EQ(at_limit.notice, "");
 }
 
 TEST(ConfigFile, AMissingFileIsNoneWithoutANotice) {
     support::ScratchDir dir;
-    const ConfigFile missing = read_config_file(dir / "missing", kind);
+    const posix::ConfigFile missing = posix::read_config_file(dir / "missing", kind);
     EXPECT_FALSE(missing.text);
     EXPECT_EQ(missing.notice, "");
 }
@@ -47,7 +47,7 @@ void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.what; }
 const RefusedCase refused_cases[] = {
     {"a file one byte over the limit",
      [](const support::ScratchDir& dir) {
-         support::write_text(dir / "large", std::string(config_file_limit + 1, '#'));
+         support::write_text(dir / "large", std::string(posix::config_file_limit + 1, '#'));
          return dir / "large";
      },
      "is larger than 1 MiB"},
@@ -66,7 +66,7 @@ class RefusedConfigFile : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedConfigFile, IsNotReadAndGetsANotice) {
     support::ScratchDir dir;
     const std::string path = GetParam().make(dir);
-    const ConfigFile file = read_config_file(path, kind);
+    const posix::ConfigFile file = posix::read_config_file(path, kind);
     EXPECT_FALSE(file.text);
     EXPECT_EQ(file.notice, path + " " + GetParam().why + ": ignored as an mtools configuration file");
 }

@@ -35,7 +35,7 @@ TEST(DirectoryDriveMount, AFullFileSystemEndsWritesShort) {
     auto mount = support::TmpfsMount::mount(dir.path(), "size=64k");
     if (!mount)
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    DirectoryDrive drive(dir.path());
+    posix::DirectoryDrive drive(dir.path());
     auto file = drive.create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok());
     const std::vector<uint8_t> block(256 * 1024, ' ');
@@ -62,12 +62,12 @@ protected:
         write_text(dir_ / "data.fil", "old");
         if (!mount_->remount_read_only())
             GTEST_SKIP() << "cannot remount read-only";
-        drive_ = std::make_unique<DirectoryDrive>(dir_.path());
+        drive_ = std::make_unique<posix::DirectoryDrive>(dir_.path());
     }
 
     support::ScratchDir dir_;
     std::unique_ptr<support::TmpfsMount> mount_;
-    std::unique_ptr<DirectoryDrive> drive_;  // on the mount
+    std::unique_ptr<posix::DirectoryDrive> drive_;  // on the mount
 };
 
 TEST_F(ReadOnlyMount, OpensForWritingAndRefusesTheFirstChange) {
@@ -137,7 +137,7 @@ protected:
 // sparse file stands for the gigabytes before.
 TEST_P(BigFileSystemMount, AFileStopsAtTheLastWholeClusterBelow4GiB) {
     const uint32_t stop = GetParam().stop;
-    DirectoryDrive drive(card_);
+    posix::DirectoryDrive drive(card_);
     auto file = drive.create({"DATA.FIL"}, 0);
     ASSERT_TRUE(file.ok()) << testing::PrintToString(file.error());
     ASSERT_TRUE((*file)->set_size(stop - 1024).ok());

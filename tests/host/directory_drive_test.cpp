@@ -66,7 +66,7 @@ protected:
 
     support::ScratchDir dir;
     std::vector<std::string> notices;
-    DirectoryDrive drive{dir.path(), {}, [this](const std::string& text) { notices.push_back(text); }};
+    posix::DirectoryDrive drive{dir.path(), {}, [this](const std::string& text) { notices.push_back(text); }};
 };
 
 TEST_F(DirectoryDriveTest, NamesMatchTheHostSpellingCaseInsensitively) {
@@ -261,7 +261,7 @@ TEST(DirectoryDrive, ARootThatWentAwayIsANotReadyMedium) {
     const std::string card = dir / "card";
     std::filesystem::create_directory(card);
     write_text(card + "/DATA.FIL", "x");
-    DirectoryDrive drive(card);
+    posix::DirectoryDrive drive(card);
     auto file = drive.open({"DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file.ok());
     std::filesystem::remove_all(card);

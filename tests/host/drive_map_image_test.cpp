@@ -56,9 +56,9 @@ IoStatus write_data_file(Drive& drive, std::string_view text) {
 
 DriveMap build(const std::vector<std::string>& environment, int drive = E,
                const std::string& system_directory = "/nonexistent") {
-    DriveMapOptions options;
+    posix::DriveMapOptions options;
     options.system_directory = system_directory;
-    return build_drive_map(environment, drive, options);
+    return posix::build_drive_map(environment, drive, options);
 }
 
 // Image files of 1 MiB: a FAT volume, or one inside partition 2 of an MBR
@@ -324,7 +324,7 @@ TEST_F(DriveMapImageTest, WhenNoDescriptionHoldsACardEachSaysWhy) {
 TEST_F(DriveMapImageTest, ACardInUseDoesNotGiveWayToTheNextDescription) {
     const std::string first = fat_image("first.img");
     const std::string second = fat_image("second.img");
-    OwnedFd held(open(first.c_str(), O_RDONLY | O_CLOEXEC));
+    posix::OwnedFd held(open(first.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(held.valid());
     ASSERT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);
     support::write_text(dir / "rc", "drive e: file=\"" + first + "\"\ndrive e: file=\"" + second + "\"\n");
@@ -387,7 +387,7 @@ TEST_F(DriveMapImageTest, ABlockDeviceIsAFatDriveUnlessTheHostHoldsIt) {
         GTEST_SKIP() << "cannot attach a loop device here";
     {
         // What a mount does to the device: hold it exclusively.
-        OwnedFd held(open(loop->path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+        posix::OwnedFd held(open(loop->path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
         ASSERT_TRUE(held.valid());
         DriveMap map = build({"DOSDRIVE_E=" + loop->path});
         ASSERT_TRUE(map.drives[E]);

@@ -37,9 +37,9 @@ IoStatus make_data_file(Drive& drive) {
 class DriveMapTest : public ::testing::Test {
 protected:
     DriveMap build(std::vector<std::string> environment, int drive = E) {
-        DriveMapOptions options;
+        posix::DriveMapOptions options;
         options.system_directory = dir.path();
-        return build_drive_map(environment, drive, options);
+        return posix::build_drive_map(environment, drive, options);
     }
 
     std::string make_directory(const std::string& name) {

@@ -1,12 +1,15 @@
-// The ending signals' one handler: it records the first SIGTERM or SIGHUP,
+// The ending signals' one handler: it records the first ending signal,
 // runs every action registered at that moment and nothing else, leaves an
-// ignored signal ignored, and after the run the process ends by the
-// signal it recorded. Each case runs in a child, whose dispositions the
-// test may change.
+// ignored signal ignored, gives a fault of the program's own back to the
+// disposition of before, and after the run the process ends by the signal
+// it recorded. Each case runs in a child, whose dispositions the test may
+// change.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,17 +35,17 @@ void second_step() { second_ran = second_ran + 1; }
 
 TEST(EndingSignals, EveryActionRegisteredRunsAndTheRunGoesOnToItsEnd) {
     const int status = wait_status_of_child([] {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         {
             EndingAction first(first_step);
             EndingAction second(second_step);
             raise(SIGHUP);
-            if (first_ran != 1 || second_ran != 1 || ending_signal() != SIGHUP)
+            if (first_ran != 1 || second_ran != 1 || posix::ending_signal() != SIGHUP)
                 return 91;
         }
         EndingAction again(second_step);
         raise(SIGTERM);
-        if (first_ran != 1 || second_ran != 2 || ending_signal() != SIGHUP)
+        if (first_ran != 1 || second_ran != 2 || posix::ending_signal() != SIGHUP)
             return 92;
         ending.end_by_received_signal();
         return 93;
@@ -54,7 +57,7 @@ TEST(EndingSignals, EveryActionRegisteredRunsAndTheRunGoesOnToItsEnd) {
 TEST(EndingSignals, WithoutASignalTheRunEndsAsItWouldAndTheDispositionsAreBack) {
     const int status = wait_status_of_child([] {
         {
-            EndingSignals ending;
+            posix::EndingSignals ending;
             ending.end_by_received_signal();
         }
         struct sigaction after {};
@@ -69,9 +72,9 @@ TEST(EndingSignals, AnIgnoredSignalStaysIgnoredAndEndsNothing) {
     const int status = wait_status_of_child([] {
         signal(SIGHUP, SIG_IGN);
         {
-            EndingSignals ending;
+            posix::EndingSignals ending;
             raise(SIGHUP);
-            if (ending_signal() != 0)
+            if (posix::ending_signal() != 0)
                 return 91;
             ending.end_by_received_signal();
         }
@@ -81,6 +84,25 @@ TEST(EndingSignals, AnIgnoredSignalStaysIgnoredAndEndsNothing) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A fault of the program's own is no request to end the run: it goes to
+// the disposition of before (the default here, whatever a sanitizer set),
+// so the process ends by it where it stands instead of going on, or
+// faulting again and again.
+TEST(EndingSignals, AFaultOfTheProgramsOwnEndsItAtOnce) {
+    const int status = wait_status_of_child([] {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(SIGSEGV, SIG_DFL);
+        void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        posix::EndingSignals ending;
+        EndingAction first(first_step);
+        const int read = *static_cast<volatile int*>(page);
+        return first_ran == 0 && posix::ending_signal() == 0 ? 91 + read * 0 : 92;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ Ending run_on(const std::string& directory, const ProgramMain& program, std::vec
     pc.command_tail = "E:";
     pc.output = Target::File;
     pc.input = Target::File;
-    pc.set_drive('E', std::make_unique<DirectoryDrive>(directory));
+    pc.set_drive('E', std::make_unique<posix::DirectoryDrive>(directory));
     pc.plan.faults = std::move(faults);
     Ending ending;
     ending.status = pc.run(program);
@@ -117,7 +117,7 @@ enum class Moment { Open, Create, CutOff, Close };
 struct ErrnoCase {
     const char* what;
     int error;
-    ErrnoContext context;
+    posix::ErrnoContext context;
     Moment moment;
     const char* report;
     int failure;
@@ -126,7 +126,7 @@ struct ErrnoCase {
 void PrintTo(const ErrnoCase& c, std::ostream* out) { *out << c.what; }
 
 Fault answering(const ErrnoCase& c) {
-    const IoError error = io_error_from_errno(c.error, c.context);
+    const IoError error = posix::io_error_from_errno(c.error, c.context);
     switch (c.moment) {
     case Moment::Open: return Fault::at(0x3D01, 1, error);
     case Moment::Create: return Fault::at(0x3C, 1, error);
@@ -150,7 +150,7 @@ TEST_P(MappedHostError, EndsAsTheFailureTheUserExpects) {
     EXPECT_EQ(ending.report, c.report);
 }
 
-using enum ErrnoContext;
+using enum posix::ErrnoContext;
 using enum Moment;
 
 INSTANTIATE_TEST_SUITE_P(Errors, MappedHostError, testing::Values(

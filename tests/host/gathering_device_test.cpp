@@ -217,11 +217,11 @@ TEST(GatheringDevice, ARunHoldsTheBytesAsTheyWereWhenWritten) {
 // hears of a failure of it.
 struct FatCard {
     explicit FatCard(size_t run_bytes = 64 * 1024) : f(run_bytes, 128) {
-        fat::FormatOptions options;
+        tools::FormatOptions options;
         options.bytes = 128 * 512;
         options.type = fat::FatType::Fat12;
         options.sectors_per_cluster = 1;
-        EXPECT_TRUE(fat::format_volume(*f.gathering, options));
+        EXPECT_TRUE(tools::format_volume(*f.gathering, options));
         EXPECT_EQ(f.gathering->flush(), SectorStatus::Ok);
         f.below->writes().clear();
         below = f.below;
@@ -305,9 +305,9 @@ TEST(GatheringDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
             EXPECT_EQ(closed.error(), IoError::device_error(DeviceError::WriteFault));
         }
 
-        fat::MemoryDevice medium(card.below->bytes);
-        EXPECT_EQ(fat::check_volume(medium), std::vector<std::string>{});
-        const IoResult<std::vector<uint8_t>> data = fat::read_file(medium, {"DATA.FIL"});
+        tools::MemoryDevice medium(card.below->bytes);
+        EXPECT_EQ(tools::check_volume(medium), std::vector<std::string>{});
+        const IoResult<std::vector<uint8_t>> data = tools::read_file(medium, {"DATA.FIL"});
         ASSERT_TRUE(data.ok());
         EXPECT_EQ(*data, std::vector<uint8_t>(static_cast<size_t>(c.kept) * 512, ' '));
     }
@@ -319,7 +319,7 @@ TEST(GatheringDevice, AnImageFileHoldsTheSectorsAfterAFlush) {
     support::ScratchDir dir;
     const std::string path = dir / "card.img";
     support::write_text(path, std::string(8 * 512, '\0'));
-    ImageOpening opening = open_image(path);
+    posix::ImageOpening opening = posix::open_image(path);
     ASSERT_TRUE(opening.device) << opening.error;
     for (uint64_t sector = 2; sector < 5; ++sector)
         ASSERT_EQ(opening.device->write(sector, sectors_of('x')), SectorStatus::Ok);

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
 namespace pc {
 

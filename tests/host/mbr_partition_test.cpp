@@ -1,6 +1,6 @@
 #include "pc/fat/partition_table.h"
 #include "pc/host/volume_extent.h"
-#include "pc/sector_device.h"
+#include "pc/base/sector_device.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@ const std::vector<std::string> environment = {"HOME=/home/u", "CARDS=/srv/cards"
                                               "STAR=*.img"};
 
 TEST(MtoolsFileName, TildeAndVariablesExpandAsTheShellDoes) {
-    const std::optional<std::string> root = home_of_user("root");
+    const std::optional<std::string> root = posix::home_of_user("root");
     ASSERT_TRUE(root);
     const struct {
         const char* written;
@@ -39,7 +39,7 @@ TEST(MtoolsFileName, TildeAndVariablesExpandAsTheShellDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
-        const MtoolsFileName name = expand_mtools_file_name(c.written, environment);
+        const MtoolsFileName name = posix::expand_mtools_file_name(c.written, environment);
         EXPECT_EQ(name.unusable, "");
         EXPECT_EQ(name.path, c.expected);
     }
@@ -51,16 +51,16 @@ TEST(MtoolsFileName, WhatNeedsMoreOfTheShellIsUnusable) {
                                 "$HOME/`echo card`", "$HOME/card\\.img", "$HOME/(card).img", "$HOME/a'b", "$$/x",
                                 "$1/x", "${HOME:-/x}", "$STAR", "-n $HOME", "~$CARDS/x", "$HOME/a;b"}) {
         SCOPED_TRACE(written);
-        const MtoolsFileName name = expand_mtools_file_name(written, environment);
+        const MtoolsFileName name = posix::expand_mtools_file_name(written, environment);
         EXPECT_NE(name.unusable, "");
     }
 }
 
 TEST(MtoolsFileName, WithoutHomeTheUsersHomeComesFromThePasswordDatabase) {
-    const std::optional<std::string> root = home_of_user("root");
+    const std::optional<std::string> root = posix::home_of_user("root");
     ASSERT_TRUE(root);
-    EXPECT_EQ(expand_mtools_file_name("~/x", {"LOGNAME=root"}).path, *root + "/x");
-    EXPECT_EQ(expand_mtools_file_name("~/x", {"HOME="}).path, "/x");
+    EXPECT_EQ(posix::expand_mtools_file_name("~/x", {"LOGNAME=root"}).path, *root + "/x");
+    EXPECT_EQ(posix::expand_mtools_file_name("~/x", {"HOME="}).path, "/x");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class FormatCommand : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatCommand, FormatsTheVolumesPlaceAndNothingElse) {
     const FormatCase& c = GetParam();
-    const std::string notice = pc::host::linux_card_notices().no_fat(c.card, c.found);
+    const std::string notice = pc::posix::linux_card_notices().no_fat(c.card, c.found);
     const std::string fix = notice.substr(notice.find("): ") + 3);
     EXPECT_EQ(fix, c.fix) << notice;
 }
@@ -114,15 +114,18 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatCommand, testing::Values(
 TEST(CardNotice, ToolsWithoutAnOffsetAreGivenThePartitionsDevice) {
     CardPlace partition = disk;
     partition.volume_sector = 8192;
-    EXPECT_EQ(pc::host::linux_card_notices().damaged_volume(partition),
+    EXPECT_EQ(pc::posix::linux_card_notices().damaged_volume(partition),
               "/dev/sdb: the FAT file system is damaged (clusters that two entries share, or a broken chain): "
               "repair it with fsck.fat -a /dev/sdb2");
-    EXPECT_EQ(pc::host::linux_card_notices().volume_label(partition, "LOGGER"),
+    EXPECT_EQ(pc::posix::linux_card_notices().unwritten_metadata(partition),
+              "/dev/sdb: the card refused FAT or directory sectors of this run twice, so its FAT file system may be "
+              "inconsistent: repair it with fsck.fat -a /dev/sdb2");
+    EXPECT_EQ(pc::posix::linux_card_notices().volume_label(partition, "LOGGER"),
               "/dev/sdb has the volume label \"LOGGER\", which the logger's cards should not have: remove it with "
               "fatlabel -r /dev/sdb2");
     CardPlace inside_image = image;
     inside_image.volume_sector = 2048;
-    EXPECT_EQ(pc::host::linux_card_notices().damaged_volume(inside_image),
+    EXPECT_EQ(pc::posix::linux_card_notices().damaged_volume(inside_image),
               "p.img: the FAT file system is damaged (clusters that two entries share, or a broken chain): repair it "
               "with fsck.fat -a (the volume starts 1048576 bytes into p.img)");
 }
@@ -164,10 +167,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyNotice, testing::Values(
     support::CaseName());
 
 TEST(UsageNotice, NamesTheCardThatTheUserGaveWhereItIsThere) {
-    EXPECT_EQ(pc::host::usage_notice("/", "sramprep"),
+    EXPECT_EQ(pc::posix::usage_notice("/", "sramprep"),
               "to prepare a card, map a drive letter to its image file, device or mount point and name the letter: "
               "DOSDRIVE_E=/ sramprep E: (see man sramprep)");
-    EXPECT_EQ(pc::host::usage_notice("/no/such/card.img", "hardprep"),
+    EXPECT_EQ(pc::posix::usage_notice("/no/such/card.img", "hardprep"),
               "to prepare a card, map a drive letter to its image file, device or mount point and name the letter: "
               "DOSDRIVE_E=card.img hardprep E: (see man hardprep)");
 }

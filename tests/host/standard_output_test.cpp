@@ -21,6 +21,7 @@
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wait.h"
 
 namespace pc::host {
 namespace {
@@ -40,12 +41,12 @@ TEST(StandardOutput, OnlyDevNullIsTheNulDevice) {
     };
     for (const Case& c : {Case{"/dev/null", true}, Case{"/dev/zero", false}, Case{"/dev/full", false}}) {
         SCOPED_TRACE(c.path);
-        OwnedFd fd(::open(c.path, O_WRONLY));
+        posix::OwnedFd fd(::open(c.path, O_WRONLY));
         ASSERT_GE(fd.get(), 0);
-        EXPECT_EQ(is_null_device(fd.get()), c.nul);
+        EXPECT_EQ(posix::is_null_device(fd.get()), c.nul);
     }
-    OwnedFd null(::open("/dev/null", O_WRONLY));
-    StandardOutput output(null.get());
+    posix::OwnedFd null(::open("/dev/null", O_WRONLY));
+    posix::StandardOutput output(null.get());
     EXPECT_EQ(output.stream().device_info(), device_info::nul);
     EXPECT_EQ(output.stream().write(bytes_of("gone")).value(), 4u);
 }
@@ -54,9 +55,9 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
     {
-        OwnedFd file(open_for_writing(path));
-        StandardOutput output(file.get());
-        EXPECT_EQ(output.stream().device_info(), device_info_of(file.get(), false));
+        posix::OwnedFd file(open_for_writing(path));
+        posix::StandardOutput output(file.get());
+        EXPECT_EQ(output.stream().device_info(), posix::device_info_of(file.get(), false));
         EXPECT_EQ(output.stream().write(bytes_of("Writing sector")).value(), 14u);
         EXPECT_EQ(support::read_text(path), "");
         output.flush();
@@ -67,11 +68,11 @@ TEST(StandardOutput, AFileAndAPipeGetTheirBytesByTheEnd) {
 
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
-    OwnedFd reader(ends[0]);
-    OwnedFd writer(ends[1]);
+    posix::OwnedFd reader(ends[0]);
+    posix::OwnedFd writer(ends[1]);
     char got[8] = {};
     {
-        StandardOutput output(writer.get());
+        posix::StandardOutput output(writer.get());
         EXPECT_EQ(output.stream().device_info(), device_info::disk_file(2));
         ASSERT_TRUE(output.stream().write(bytes_of(" 2 ")).ok());
         EXPECT_EQ(::read(reader.get(), got, sizeof got), -1) << "a pipe got its bytes before they were due";
@@ -96,9 +97,9 @@ struct FakeClock {
 TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
-    OwnedFd file(open_for_writing(path));
+    posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
@@ -116,9 +117,9 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
 TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     support::ScratchDir dir;
     const std::string path = dir / "out.txt";
-    OwnedFd file(open_for_writing(path));
+    posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -143,9 +144,9 @@ TEST(BufferedFileStream, SmallItemsGoOutWhenTheyFillTheBuffer) {
         SCOPED_TRACE(c.item_bytes);
         support::ScratchDir dir;
         const std::string path = dir / "out.txt";
-        OwnedFd file(open_for_writing(path));
+        posix::OwnedFd file(open_for_writing(path));
         FakeClock clock;
-        BufferedFileStream stream(std::make_unique<FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+        BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
         std::string sent;
         for (size_t i = 0; i < c.items; ++i) {
             const std::string item(c.item_bytes, static_cast<char>('a' + i % 26));
@@ -167,9 +168,9 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         const int fd = open_for_writing(path);
-        BufferedFileStream stream(std::make_unique<FdStream>(fd, device_info::disk_file(2)), fake_clock);
+        BufferedFileStream stream(std::make_unique<posix::FdStream>(fd, device_info::disk_file(2)), fake_clock);
         (void)stream.write(bytes_of("Writing sector 1  2 "));
         ::raise(SIGTERM);
         if (support::read_text(path) != "Writing sector 1  2 ")
@@ -211,7 +212,7 @@ TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        EndingSignals ending;
+        posix::EndingSignals ending;
         auto below = std::make_unique<SignalledStream>();
         const SignalledStream& file = *below;
         BufferedFileStream stream(std::move(below), fake_clock);
@@ -226,6 +227,47 @@ TEST(BufferedFileStream, AnEndingSignalInTheMiddleOfAFlushWritesNothingTwice) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// A pipe that nobody reads, and full: an ending signal finds text waiting
+// for it. Neither the signal's handler (which writes out what waits) nor
+// the run's flush and its later writes wait for room once the signal has
+// come; the bytes that the pipe cannot take are lost. The pipe's own
+// description stays blocking for the other processes that share it.
+TEST(StandardOutput, AFullPipeThatNobodyReadsHoldsUpNoEndingSignal) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    posix::OwnedFd reader(ends[0]);
+    posix::OwnedFd writer(ends[1]);
+    ::fcntl(writer.get(), F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'f');
+    while (::write(writer.get(), filler.data(), filler.size()) > 0) {
+    }
+    ::fcntl(writer.get(), F_SETFL, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        posix::EndingSignals ending;
+        {
+            posix::StandardOutput output(writer.get());
+            (void)output.stream().write(bytes_of("Writing sector 1  2 "));
+            ::raise(SIGTERM);
+            (void)output.stream().write(bytes_of(" 3 "));
+            output.flush();
+            if (::fcntl(writer.get(), F_GETFL) & O_NONBLOCK)
+                ::_exit(91);
+        }
+        ending.end_by_received_signal();
+        ::_exit(92);
+    }
+    int status = 0;
+    const bool ended = support::wait_until([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the run waits for a pipe that nobody reads";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 

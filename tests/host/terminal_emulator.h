@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/host/terminal_view.h"
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 
 namespace pc::host::test {
 

@@ -29,7 +29,7 @@ TEST(ScreenGeometry, FirstKnownTerminalSizeWithinWhatTheBiosReports) {
             << c.expected.columns << "x" << c.expected.rows;
 }
 
-TEST(ScreenGeometry, NoSizeWithoutATerminal) { EXPECT_EQ(terminal_size(-1), std::nullopt); }
+TEST(ScreenGeometry, NoSizeWithoutATerminal) { EXPECT_EQ(posix::terminal_size(-1), std::nullopt); }
 
 TEST(CursorReport, FoundAmongTypedKeys) {
     const struct {

@@ -108,13 +108,13 @@ protected:
         return status;
     }
 
-    OwnedFd master_;
-    OwnedFd slave_;
+    posix::OwnedFd master_;
+    posix::OwnedFd slave_;
     termios user_modes_{};
 };
 
 TEST_F(Pty, AnEscapeSequenceIsOneKeyAndCtrlCIsAKey) {
-    TerminalKeyboard keyboard(slave_.get(), nullptr);
+    posix::TerminalKeyboard keyboard(slave_.get(), nullptr);
     std::thread typist = type_at_prompt("\x1b[15~\x03x");
     EXPECT_EQ(keyboard.read_key(), 0x1B);
     typist.join();
@@ -126,7 +126,7 @@ TEST_F(Pty, AnEscapeSequenceIsOneKeyAndCtrlCIsAKey) {
 
 TEST_F(Pty, KeysTypedBeforeThePromptAreDiscarded) {
     int screen_shown = 0;
-    TerminalKeyboard keyboard(slave_.get(), [&] { ++screen_shown; });
+    posix::TerminalKeyboard keyboard(slave_.get(), [&] { ++screen_shown; });
     type("early");
     keyboard.discard_waiting();
     std::thread typist = type_at_prompt("k");
@@ -136,7 +136,7 @@ TEST_F(Pty, KeysTypedBeforeThePromptAreDiscarded) {
 }
 
 TEST_F(Pty, AHungUpTerminalEndsTheWait) {
-    TerminalKeyboard keyboard(slave_.get(), nullptr);
+    posix::TerminalKeyboard keyboard(slave_.get(), nullptr);
     master_.reset();
     EXPECT_EQ(keyboard.read_key(), 0x0D);
 }
@@ -144,14 +144,14 @@ TEST_F(Pty, AHungUpTerminalEndsTheWait) {
 TEST(StreamKeyboard, EndOfInputEndsTheWait) {
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);
-    OwnedFd read_end(pipe_ends[0]);
+    posix::OwnedFd read_end(pipe_ends[0]);
     ::close(pipe_ends[1]);
-    StreamKeyboard keyboard(read_end.get());
+    posix::StreamKeyboard keyboard(read_end.get());
     EXPECT_EQ(keyboard.read_key(), 0x0D);
 }
 
 TEST_F(Pty, CursorPositionFromTheTerminalsAnswer) {
-    std::optional<Terminal> terminal = Terminal::behind(slave_.get());
+    std::optional<posix::Terminal> terminal = posix::Terminal::behind(slave_.get());
     ASSERT_TRUE(terminal);
     type("ab\x1b[7;9R");
     const std::optional<CursorReport> report = terminal->cursor_position(2000ms);
@@ -163,7 +163,7 @@ TEST_F(Pty, CursorPositionFromTheTerminalsAnswer) {
 }
 
 TEST_F(Pty, NoCursorPositionFromATerminalThatDoesNotAnswer) {
-    std::optional<Terminal> terminal = Terminal::behind(slave_.get());
+    std::optional<posix::Terminal> terminal = posix::Terminal::behind(slave_.get());
     ASSERT_TRUE(terminal);
     EXPECT_EQ(terminal->cursor_position(20ms), std::nullopt);
     expect_user_modes();
@@ -171,11 +171,11 @@ TEST_F(Pty, NoCursorPositionFromATerminalThatDoesNotAnswer) {
 
 TEST_F(Pty, TheSessionIsQuietAndGivesTheModesBack) {
     const int status = in_foreground_child([&] {
-        std::optional<Terminal> terminal = Terminal::behind(slave_.get());
+        std::optional<posix::Terminal> terminal = posix::Terminal::behind(slave_.get());
         if (!terminal || !terminal->in_foreground())
             return 91;
         {
-            TerminalSession session(*terminal);
+            posix::TerminalSession session(*terminal);
             const termios during = *terminal->modes();
             if (!session.modes_changed() || (during.c_lflag & ECHO) || !(during.c_lflag & NOFLSH))
                 return 92;
@@ -193,15 +193,15 @@ TEST_F(Pty, TheSessionIsQuietAndGivesTheModesBack) {
 TEST_F(Pty, AnEndingSignalGivesTheModesBackAtOnceAndTheRunGoesOn) {
     for (int signal : {SIGTERM, SIGHUP}) {
         const int status = in_foreground_child([&] {
-            EndingSignals ending;
-            std::optional<Terminal> terminal = Terminal::behind(slave_.get());
+            posix::EndingSignals ending;
+            std::optional<posix::Terminal> terminal = posix::Terminal::behind(slave_.get());
             if (!terminal)
                 return 91;
             {
-                TerminalSession session(*terminal);
-                terminal->set_modes(key_modes(*terminal->modes()));
+                posix::TerminalSession session(*terminal);
+                terminal->set_modes(posix::key_modes(*terminal->modes()));
                 raise(signal);
-                if (terminal->modes()->c_lflag != user_modes_.c_lflag || ending_signal() != signal)
+                if (terminal->modes()->c_lflag != user_modes_.c_lflag || posix::ending_signal() != signal)
                     return 92;
             }
             ending.end_by_received_signal();
@@ -221,12 +221,12 @@ TEST_F(Pty, AnEndingSignalEndsTheKeyPrompt) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            EndingSignals ending;
-            TerminalKeyboard keyboard(slave_.get(), nullptr);
+            posix::EndingSignals ending;
+            posix::TerminalKeyboard keyboard(slave_.get(), nullptr);
             if (before_the_wait)
                 raise(SIGTERM);
             const uint8_t key = keyboard.read_key();
-            _exit(key == 0x0D && ending_signal() == SIGTERM ? 0 : 91);
+            _exit(key == 0x0D && posix::ending_signal() == SIGTERM ? 0 : 91);
         }
         if (!before_the_wait) {
             EXPECT_TRUE(support::wait_until([&] { return waits_in_ppoll(child); })) << "no wait for a key";

@@ -67,7 +67,7 @@ TEST_P(UnformattedMedium, FindsThePlaceOfTheFatVolume) {
     const std::string command = std::regex_replace(c.command, std::regex("CARD"), support::shell_quoted(card));
     ASSERT_TRUE(test::run(command + " 2>&1")) << command;
 
-    fat::MemoryDevice device(support::read_bytes(card));
+    tools::MemoryDevice device(support::read_bytes(card));
     std::vector<uint8_t> start(contents_sectors * sector_size);
     ASSERT_EQ(device.read(0, start), SectorStatus::Ok);
     const host::UnformattedMedium found = unformatted_medium(device, start);

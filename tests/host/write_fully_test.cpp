@@ -23,7 +23,7 @@ TEST(WriteFully, ANonBlockingPipeGetsEveryByte) {
         for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
             received += static_cast<size_t>(n);
     });
-    EXPECT_EQ(pc::host::write_fully(ends[1], data), data.size());
+    EXPECT_EQ(pc::posix::write_fully(ends[1], data), data.size());
     close(ends[1]);
     reader.join();
     close(ends[0]);

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/machine.h"
-#include "pc/text_screen.h"
+#include "pc/bios/bios.h"
+#include "pc/machine/machine.h"
+#include "pc/bios/text_screen.h"
 
 namespace screens {
 

@@ -1,4 +1,4 @@
-#include "pc/text_screen.h"
+#include "pc/bios/text_screen.h"
 
 #include <gtest/gtest.h>
 

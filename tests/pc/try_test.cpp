@@ -1,4 +1,4 @@
-#include "pc/io_error.h"
+#include "pc/base/io_error.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 
 namespace cards {
 

@@ -16,41 +16,41 @@
 
 namespace cards {
 
-inline std::shared_ptr<pc::fat::MemoryDevice> fresh(uint64_t bytes = 64 * 1024, uint32_t sectors_per_cluster = 1) {
-    pc::fat::FormatOptions options;
+inline std::shared_ptr<pc::tools::MemoryDevice> fresh(uint64_t bytes = 64 * 1024, uint32_t sectors_per_cluster = 1) {
+    pc::tools::FormatOptions options;
     options.bytes = bytes;
     options.sectors_per_cluster = sectors_per_cluster;
-    std::unique_ptr<pc::fat::MemoryDevice> card = pc::fat::make_card(options);
+    std::unique_ptr<pc::tools::MemoryDevice> card = pc::tools::make_card(options);
     EXPECT_TRUE(card) << "no volume for " << bytes << " bytes";
-    return std::shared_ptr<pc::fat::MemoryDevice>(std::move(card));
+    return std::shared_ptr<pc::tools::MemoryDevice>(std::move(card));
 }
 
 inline std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-inline void put(pc::fat::MemoryDevice& card, const pc::DosPath& path, const std::string& contents,
+inline void put(pc::tools::MemoryDevice& card, const pc::DosPath& path, const std::string& contents,
                 uint8_t attributes = 0) {
-    ASSERT_TRUE(pc::fat::add_file(card, path, bytes_of(contents), attributes).ok());
+    ASSERT_TRUE(pc::tools::add_file(card, path, bytes_of(contents), attributes).ok());
 }
 
-inline uint32_t free_clusters(pc::fat::MemoryDevice& card) {
-    const auto space = pc::fat::card_space(card);
+inline uint32_t free_clusters(pc::tools::MemoryDevice& card) {
+    const auto space = pc::tools::card_space(card);
     EXPECT_TRUE(space.ok());
     return space ? space->free_clusters : 0;
 }
 
 // Takes up the card's free space with FILLER.BIN, all but `left` clusters.
-inline void fill_leaving(pc::fat::MemoryDevice& card, uint32_t left) {
-    const auto space = pc::fat::card_space(card);
+inline void fill_leaving(pc::tools::MemoryDevice& card, uint32_t left) {
+    const auto space = pc::tools::card_space(card);
     ASSERT_TRUE(space.ok());
     ASSERT_GE(space->free_clusters, left);
     const std::vector<uint8_t> filler(size_t{space->free_clusters - left} * space->cluster_bytes, 'f');
-    ASSERT_TRUE(pc::fat::add_file(card, {"FILLER.BIN"}, filler).ok());
+    ASSERT_TRUE(pc::tools::add_file(card, {"FILLER.BIN"}, filler).ok());
     ASSERT_EQ(free_clusters(card), left);
 }
 
-inline std::optional<pc::fat::CardEntry> entry(pc::fat::MemoryDevice& card, const std::string& name,
+inline std::optional<pc::tools::CardEntry> entry(pc::tools::MemoryDevice& card, const std::string& name,
                                                const pc::DosPath& directory = {}) {
-    auto listed = pc::fat::list_files(card, directory);
+    auto listed = pc::tools::list_files(card, directory);
     if (!listed)
         return std::nullopt;
     for (const auto& e : *listed)
@@ -59,8 +59,8 @@ inline std::optional<pc::fat::CardEntry> entry(pc::fat::MemoryDevice& card, cons
     return std::nullopt;
 }
 
-inline std::string contents(pc::fat::MemoryDevice& card, const pc::DosPath& path) {
-    auto read = pc::fat::read_file(card, path);
+inline std::string contents(pc::tools::MemoryDevice& card, const pc::DosPath& path) {
+    auto read = pc::tools::read_file(card, path);
     return read ? std::string(read->begin(), read->end()) : std::string("<unreadable>");
 }
 

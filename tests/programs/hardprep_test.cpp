@@ -94,13 +94,13 @@ TEST(Hardprep, CutsAnOldFileToZeroKeepingItsEntry) {
     cards::put(*card.medium, {"FIRST.TXT"}, "first");
     cards::put(*card.medium, {"DATA.FIL"}, std::string(5000, 'x'));
     cards::put(*card.medium, {"LAST.TXT"}, "last");
-    const auto before = pc::fat::list_files(*card.medium);
+    const auto before = pc::tools::list_files(*card.medium);
 
     Outcome result = run(pc);
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
-    const auto after = pc::fat::list_files(*card.medium);
+    const auto after = pc::tools::list_files(*card.medium);
     ASSERT_EQ(after->size(), before->size());
     EXPECT_EQ((*after)[1].name, "DATA.FIL");
     EXPECT_EQ((*after)[1].size, 0u);
@@ -125,7 +125,7 @@ TEST(Hardprep, RunningTwiceGivesTheSameCard) {
 TEST(Hardprep, WorksInTheDrivesCurrentDirectory) {
     SimPc pc = redirected("E:\\ignored");
     auto medium = cards::fresh();
-    ASSERT_TRUE(pc::fat::add_directory(*medium, {"LOGS"}).ok());
+    ASSERT_TRUE(pc::tools::add_directory(*medium, {"LOGS"}).ok());
     pc.insert_card('E', medium, "LOGS");
     EXPECT_EQ(pc.run(hardprep::main), 0);
     EXPECT_TRUE(cards::entry(*medium, "DATA.FIL", {"LOGS"}));
@@ -137,7 +137,7 @@ TEST(Hardprep, AReadOnlyFileOrADirectoryOfThatNameIsRefused) {
         SimPc pc = redirected();
         auto medium = cards::fresh();
         if (directory)
-            ASSERT_TRUE(pc::fat::add_directory(*medium, {"DATA.FIL"}).ok());
+            ASSERT_TRUE(pc::tools::add_directory(*medium, {"DATA.FIL"}).ok());
         else
             cards::put(*medium, {"DATA.FIL"}, "old data", pc::attribute::ReadOnly);
         const std::vector<uint8_t> before = medium->bytes();

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "front/runtime.h"
-#include "pc/machine.h"
+#include "pc/dos/console_device.h"
+#include "pc/machine/machine.h"
 #include "pc/sim/sim_pc.h"
 #include "tests/programs/bottomless_drive.h"
 #include "tests/programs/card_fixture.h"

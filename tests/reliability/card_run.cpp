@@ -4,6 +4,7 @@
 
 #include "hardprep/hardprep.h"
 #include "pc/fat/fat_drive.h"
+#include "pc/host/gathering_device.h"
 #include "pc/sim/sim_pc.h"
 #include "pc/tools/memory_device.h"
 #include "sramprep/sramprep.h"
@@ -56,10 +57,12 @@ CardRun run_on_card(Program program, const std::vector<uint8_t>& image, const Fa
     }
     pc.plan.faults = faults.requests;
 
-    auto medium = std::make_shared<pc::fat::MemoryDevice>(image);
+    auto medium = std::make_shared<pc::tools::MemoryDevice>(image);
     auto medium_faults = std::make_shared<pc::sim::MediumFaults>(faults.medium);
-    auto device = std::make_unique<WriteLog>(std::make_unique<pc::sim::FaultyDevice>(medium, medium_faults), pc.plan,
-                                             run.write_requests);
+    std::unique_ptr<pc::SectorDevice> below = std::make_unique<pc::sim::FaultyDevice>(medium, medium_faults);
+    if (faults.writes_gathered)
+        below = std::make_unique<pc::host::GatheringDevice>(std::move(below));
+    auto device = std::make_unique<WriteLog>(std::move(below), pc.plan, run.write_requests);
     auto drive = pc::fat::make_fat_drive(std::move(device), [] { return pc::sim::sim_clock_time; });
     pc.set_drive('E', with_short_writes(std::move(drive), std::make_shared<ShortWritePlan>(faults.short_write)));
 
@@ -69,7 +72,8 @@ CardRun run_on_card(Program program, const std::vector<uint8_t>& image, const Fa
         run.screen.push_back(pc.screen().row_text(row));
     run.cursor = pc.screen().cursor();
     run.trace = pc.plan.trace;
-    run.image = medium->bytes();
+    run.image = std::move(medium->bytes());  // the drive holds nothing more: the run's end flushed it
+    run.reads = medium_faults->reads;
     run.open_handles = pc.dos().open_file_handles();
     run.put_back = pc.vectors_restored() && pc.break_state_after();
     return run;

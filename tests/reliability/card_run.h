@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "pc/text_screen.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
+#include "pc/bios/text_screen.h"
 #include "pc/sim/fault_plan.h"
 #include "pc/sim/faulty_device.h"
 #include "tests/reliability/short_write_drive.h"
@@ -29,6 +29,10 @@ struct Faults {
     pc::sim::MediumFaults medium;
     ShortWritePlan short_write;
     pc::DosVersion version{6, 22};
+    // As a host writes to an image or a card: contiguous sector writes
+    // gathered into one (pc/host/gathering_device.h), so that a failed
+    // write may be the answer of a later request.
+    bool writes_gathered = false;
 };
 
 struct CardRun {
@@ -39,6 +43,7 @@ struct CardRun {
     std::vector<pc::sim::TraceEntry> trace;
     std::vector<uint8_t> image;          // the card after the run
     std::vector<size_t> write_requests;  // per sector write: the index in `trace` of its request
+    uint64_t reads = 0;                  // of the medium
     int open_handles = 0;
     bool put_back = false;  // vectors and break state as before the run
 };

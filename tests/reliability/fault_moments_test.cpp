@@ -106,10 +106,10 @@ TEST_P(FaultMoment, EndsExactlyAsTheRulesSay) {
         EXPECT_TRUE(std::regex_match(run.screen[i + 1], std::regex(pattern_of(moment.rows[i]))))
             << "row " << i + 1 << ": " << run.screen[i + 1];
     EXPECT_EQ(run.cursor, moment.cursor);
-    pc::fat::MemoryDevice before(card.image);
-    pc::fat::MemoryDevice after(run.image);
+    pc::tools::MemoryDevice before(card.image);
+    pc::tools::MemoryDevice after(run.image);
     EXPECT_EQ(support::data_file_size(after), moment.data_file_size);
-    EXPECT_EQ(pc::fat::check_volume(after), moment.volume_problems);
+    EXPECT_EQ(pc::tools::check_volume(after), moment.volume_problems);
     EXPECT_EQ(support::files_not_ours(after), support::files_not_ours(before));
     EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
     EXPECT_EQ(run.open_handles, 0);

@@ -186,9 +186,10 @@ Outcome Oracle::once_at_request(size_t k, const pc::IoError& error) const {
         return without_fault();
     if (error.is_device()) {
         Outcome outcome = failed_at(step, failure_for_device_error(error.device, error.extended), false);
-        // The handler's disk reset writes the FAT out; a file that is then
-        // never closed leaves its new clusters unclaimed.
-        if (error.device == DeviceError::WriteProtected && step.step == Step::CloseAtFull)
+        // The end of the run (and the handler's disk reset) writes the FAT
+        // out; a file that is then never closed leaves its new clusters
+        // unclaimed.
+        if (step.step == Step::CloseAtFull)
             outcome.clean_volume = false;
         return outcome;
     }
@@ -233,8 +234,9 @@ Outcome Oracle::at_sector_write(size_t n, pc::SectorStatus fault) const {
     outcome.clean_volume = false;
     outcome.data_file_size.reset();
     // A fault that stays finds the card again in the end step's close
-    // only if that close has something to write.
-    if (fault != pc::SectorStatus::Error && outcome.reports == std::vector<std::vector<uint8_t>>{{}})
+    // only if that close has something to write; so does a failed write of
+    // the FAT or a directory, after which no data is written.
+    if (outcome.reports == std::vector<std::vector<uint8_t>>{{}})
         outcome.reports = {{}, {failure}};
     return outcome;
 }

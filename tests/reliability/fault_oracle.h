@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
-#include "pc/io_error.h"
-#include "pc/sector_device.h"
+#include "pc/dos/dos.h"
+#include "pc/base/io_error.h"
+#include "pc/base/sector_device.h"
 #include "tests/reliability/card_run.h"
 #include "tests/reliability/run_steps.h"
 

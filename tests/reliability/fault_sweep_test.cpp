@@ -4,6 +4,7 @@
 // and leave the card as every run must (outcome_check.h).
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <functional>
@@ -128,12 +129,21 @@ void PrintTo(const SweepParam& param, std::ostream* out) {
     *out << program_name(param.program) << " " << param.kind->name;
 }
 
+const char* fat_name(pc::fat::FatType type) {
+    switch (type) {
+    case pc::fat::FatType::Fat12: return "FAT12";
+    case pc::fat::FatType::Fat16: return "FAT16";
+    case pc::fat::FatType::Fat32: return "FAT32";
+    }
+    return "FAT";
+}
+
 std::string version_text(pc::DosVersion version) {
     return "DOS " + std::to_string(version.major) + "." + std::to_string(version.minor);
 }
 
 std::optional<uint32_t> old_data_file_size(const SweepCard& card) {
-    pc::fat::MemoryDevice medium(card.image);
+    pc::tools::MemoryDevice medium(card.image);
     return support::data_file_size(medium);
 }
 
@@ -187,6 +197,90 @@ std::string name_of(const SweepParam& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweep, ::testing::ValuesIn(all_params()), support::CaseName());
+
+// One media error (an EIO) at each read of the card, or at each of its
+// sector writes, on FAT12, FAT16 and FAT32 cards with and without an old
+// DATA.FIL, the writes gathered as a host gathers them. Whatever failure the run ends with, the card keeps every file
+// that is not ours and is clean, or has clusters that nothing claims at
+// worst: no data is written after a failed write of the FAT or a
+// directory, and the end of the run writes what that left once more, so
+// no FAT copies differ, no entry outgrows its chain and no free count is
+// wrong.
+struct MediaErrorParam {
+    Program program;
+    pc::fat::FatType type;
+    bool with_data_file;
+    bool at_reads;
+};
+
+void PrintTo(const MediaErrorParam& param, std::ostream* out) {
+    *out << program_name(param.program) << " " << fat_name(param.type) << (param.with_data_file ? " DATA.FIL" : "")
+         << (param.at_reads ? " reads" : " writes");
+}
+
+std::string name_of(const MediaErrorParam& param) {
+    return std::string(param.program == Program::Sramprep ? "Sramprep" : "Hardprep") + fat_name(param.type) +
+           (param.with_data_file ? "DataFile" : "") + (param.at_reads ? "Reads" : "Writes");
+}
+
+class OneMediaError : public ::testing::TestWithParam<MediaErrorParam> {
+protected:
+    // A FAT32 card's images (33 MiB) stay in the heap from run to run
+    // instead of each being mapped, faulted in and unmapped: the FAT32
+    // sweeps take 9 s instead of 36.
+    static void SetUpTestSuite() {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
+};
+
+TEST_P(OneMediaError, LeavesTheCardCleanOrWithLostClustersAtWorst) {
+    const MediaErrorParam& param = GetParam();
+    const SweepCard card = small_fill_cards(param.type)[param.with_data_file ? 1 : 0];
+    FsckBatch fsck(card);
+    Faults none;
+    none.writes_gathered = true;
+    const CardRun clean = run_on_card(param.program, card.image, none);
+    ASSERT_EQ(clean.status, 0) << card.name;
+    pc::tools::MemoryDevice filled(clean.image);
+    const std::optional<uint32_t> full_size = support::data_file_size(filled);
+    const uint64_t positions = param.at_reads ? clean.reads : clean.write_requests.size();
+
+    size_t failed = 0;
+    for (uint64_t n = 1; n <= positions; ++n) {
+        Faults faults = none;
+        if (param.at_reads) {
+            faults.medium.fail_read_number = n;
+        } else {
+            faults.medium.fail_write_number = n;
+            faults.medium.fail_with = SectorStatus::Error;
+        }
+        const CardRun run = run_on_card(param.program, card.image, faults);
+        const std::string context = std::string(program_name(param.program)) + ", " + card.name + ", EIO at " +
+                                    (param.at_reads ? "read " : "sector write ") + std::to_string(n) + " of " +
+                                    std::to_string(positions) + ", exit status " +
+                                    std::to_string(run.status.value_or(0));
+        if (!expect_sound_card(run, full_size, card, context, fsck) && ++failed >= 5)
+            FAIL() << "giving up after " << failed << " failing runs";
+    }
+    const size_t checked_by_fsck = fsck.check();
+    std::printf("[ sweep    ] %s, %s, an EIO at each %s: %zu runs, %zu failed, %zu distinct cards through fsck.fat\n",
+                program_name(param.program), card.name.c_str(), param.at_reads ? "read" : "sector write",
+                static_cast<size_t>(positions), failed, checked_by_fsck);
+    RecordProperty("runs", static_cast<int>(positions));
+}
+
+std::vector<MediaErrorParam> media_error_params() {
+    std::vector<MediaErrorParam> params;
+    for (const Program program : {Program::Sramprep, Program::Hardprep})
+        for (const pc::fat::FatType type : {pc::fat::FatType::Fat12, pc::fat::FatType::Fat16, pc::fat::FatType::Fat32})
+            for (const bool with_data_file : {false, true})
+                for (const bool at_reads : {false, true})
+                    params.push_back({program, type, with_data_file, at_reads});
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fat, OneMediaError, ::testing::ValuesIn(media_error_params()), support::CaseName());
 
 }  // namespace
 }  // namespace reliability

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -62,6 +67,23 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// `image` at `path`, with holes where it holds whole blocks of zeros.
+void write_sparse(const std::string& path, const std::vector<uint8_t>& image) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    constexpr size_t block = 4096;
+    static const std::array<uint8_t, block> zeros{};
+    bool written = ::ftruncate(fd, static_cast<off_t>(image.size())) == 0;
+    for (size_t at = 0; written && at < image.size(); at += block) {
+        const size_t size = std::min(block, image.size() - at);
+        if (std::memcmp(image.data() + at, zeros.data(), size) == 0)
+            continue;
+        written = ::pwrite(fd, image.data() + at, size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
+    }
+    ::close(fd);
+    EXPECT_TRUE(written) << path;
+}
+
 // Failures recorded so far in the running test.
 int recorded_parts() {
     return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
@@ -94,35 +116,61 @@ bool expect_outcome(const Outcome& expected, const CardRun& run, Program program
                                 << "\nexpected first: " << ::testing::PrintToString(expected.output);
 
     EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
-    pc::fat::MemoryDevice after(run.image);
+    pc::tools::MemoryDevice after(run.image);
     EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
     if (expected.data_file_size) {
         EXPECT_EQ(support::data_file_size(after), expected.data_file_size);
     }
 
-    const std::vector<std::string> problems = pc::fat::check_volume(after);
+    const std::vector<std::string> problems = pc::tools::check_volume(after);
     if (expected.clean_volume) {
         EXPECT_TRUE(problems.empty()) << joined(problems);
     } else {
         EXPECT_TRUE(std::all_of(problems.begin(), problems.end(), support::left_by_a_cut)) << joined(problems);
     }
-    fsck.add(run.image, problems.empty(), context);
+    fsck.add(run.image, problems.empty() ? FsckVerdict::Clean : FsckVerdict::Repairable, context);
 
     return recorded_parts() == parts_before;
 }
 
+bool expect_sound_card(const CardRun& run, std::optional<uint32_t> full_size, const SweepCard& card,
+                       const std::string& context, FsckBatch& fsck) {
+    const int parts_before = recorded_parts();
+    SCOPED_TRACE(context);
+    EXPECT_TRUE(run.status.has_value());
+    EXPECT_EQ(run.open_handles, 0);
+    EXPECT_TRUE(run.put_back);
+    EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
+    pc::tools::MemoryDevice after(run.image);
+    EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
+
+    static const std::regex lost(R"(^[0-9]+ lost clusters$)");
+    const std::vector<std::string> problems = pc::tools::check_volume(after);
+    EXPECT_TRUE(std::all_of(problems.begin(), problems.end(),
+                            [](const std::string& problem) { return std::regex_match(problem, lost); }))
+        << joined(problems);
+    if (run.status == 0) {
+        EXPECT_TRUE(problems.empty()) << joined(problems);
+        EXPECT_EQ(support::data_file_size(after), full_size);
+    }
+    fsck.add(run.image, FsckVerdict::LostClustersAtWorst, context);
+    return recorded_parts() == parts_before;
+}
+
 FsckBatch::FsckBatch(const SweepCard& card) {
-    pc::fat::MemoryDevice before(card.image);
+    pc::tools::MemoryDevice before(card.image);
     files_before_ = support::files_not_ours(before);
 }
 
-void FsckBatch::add(const std::vector<uint8_t>& image, bool clean, const std::string& context) {
+void FsckBatch::add(const std::vector<uint8_t>& image, FsckVerdict verdict, const std::string& context) {
     const size_t hash = std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     if (std::find(hashes_.begin(), hashes_.end(), hash) != hashes_.end())
         return;
     hashes_.push_back(hash);
-    kept_.push_back(Kept{image, clean, context});
+    const std::string path = scratch_ / ("card" + std::to_string(kept_.size()) + ".img");
+    write_sparse(path, image);
+    kept_.push_back(Kept{path, verdict, context});
 }
 
 size_t FsckBatch::check() {
@@ -130,18 +178,26 @@ size_t FsckBatch::check() {
         ADD_FAILURE() << "fsck.fat (dosfstools) is needed";
         return 0;
     }
-    support::ScratchDir scratch;
     std::string script;
     for (size_t i = 0; i < kept_.size(); ++i) {
-        const std::string image = scratch / ("card" + std::to_string(i) + ".img");
-        support::write_bytes(image, kept_[i].image);
-        const std::string quoted = support::shell_quoted(image);
-        if (kept_[i].clean) {
-            script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " + std::to_string(i) + " complains\n";
-        } else {
-            script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 && echo " + std::to_string(i) + " sees nothing\n";
+        const std::string quoted = support::shell_quoted(kept_[i].path);
+        const std::string index = std::to_string(i);
+        switch (kept_[i].verdict) {
+        case FsckVerdict::Clean:
+            script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " + index + " complains\n";
+            break;
+        case FsckVerdict::Repairable:
+            script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 && echo " + index + " sees nothing\n";
             script += "fsck.fat -a " + quoted + " >/dev/null 2>&1; fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " +
-                      std::to_string(i) + " not repaired\n";
+                      index + " not repaired\n";
+            break;
+        case FsckVerdict::LostClustersAtWorst:
+            // Every line but the banner, the lost clusters and the summary.
+            script += "fsck.fat -n " + quoted + " 2>&1 | grep -Ev " +
+                      support::shell_quoted("^(fsck\\.fat [0-9]|Reclaimed [0-9]+ unused clusters|"
+                                            "Leaving filesystem unchanged\\.$|$|.*: [0-9]+ files, )") +
+                      " | sed " + support::shell_quoted("s/^/" + index + " finds: /") + "\n";
+            break;
         }
     }
     const support::ShellResult checked = support::shell(script);
@@ -150,13 +206,12 @@ size_t FsckBatch::check() {
         const size_t index = std::stoul(line);
         ADD_FAILURE() << "fsck.fat: card " << line << "; " << kept_[index].context;
     }
-    for (size_t i = 0; i < kept_.size(); ++i) {
-        if (kept_[i].clean)
+    for (const Kept& kept : kept_) {
+        if (kept.verdict != FsckVerdict::Repairable)
             continue;
-        const std::string bytes = support::read_text(scratch / ("card" + std::to_string(i) + ".img"));
-        pc::fat::MemoryDevice repaired(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        pc::tools::MemoryDevice repaired(support::read_bytes(kept.path));
         EXPECT_EQ(support::without_salvaged_chains(support::files_not_ours(repaired)), files_before_)
-            << "after fsck.fat -a; " << kept_[i].context;
+            << "after fsck.fat -a; " << kept.context;
     }
     return kept_.size();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pc/drive.h"
+#include "pc/dos/drive.h"
 
 namespace reliability {
 

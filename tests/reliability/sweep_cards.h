@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/fat/geometry.h"
+
 namespace reliability {
 
 struct SweepCard {
@@ -17,6 +19,12 @@ struct SweepCard {
 // 40 KiB, 512-byte clusters: a fill of about sixty blocks. With an old
 // DATA.FIL whose chain runs between other files, and without one.
 std::vector<SweepCard> small_cards();
+
+// The same files on the smallest FAT16 (2 MiB) or FAT32 (33 MiB) volume of
+// 512-byte clusters, and a file of zeros that leaves room for about sixty
+// blocks: a fill as short as on the small card, over a FAT of 16 or 512
+// sectors. FAT12 gives the small cards.
+std::vector<SweepCard> small_fill_cards(pc::fat::FatType type);
 
 // 220 KiB, a FAT of two sectors with a cluster entry across their border.
 // The old DATA.FIL comes first in the root and its chain runs backwards

@@ -177,13 +177,13 @@ private:
     std::vector<std::string> problems_;
 };
 
-void collect(pc::fat::MemoryDevice& card, const pc::DosPath& directory, std::vector<KeptFile>& files) {
-    auto listed = pc::fat::list_files(card, directory);
+void collect(pc::tools::MemoryDevice& card, const pc::DosPath& directory, std::vector<KeptFile>& files) {
+    auto listed = pc::tools::list_files(card, directory);
     if (!listed) {
         files.push_back(KeptFile{directory, {"<unreadable directory>"}, {}});
         return;
     }
-    for (const pc::fat::CardEntry& entry : *listed) {
+    for (const pc::tools::CardEntry& entry : *listed) {
         pc::DosPath path = directory;
         path.push_back(entry.name);
         if (directory.empty() && entry.name == "DATA.FIL")
@@ -193,7 +193,7 @@ void collect(pc::fat::MemoryDevice& card, const pc::DosPath& directory, std::vec
             collect(card, path, files);
             continue;
         }
-        auto contents = pc::fat::read_file(card, path);
+        auto contents = pc::tools::read_file(card, path);
         files.push_back(KeptFile{path, entry, contents ? *contents : std::vector<uint8_t>{'?'}});
     }
 }
@@ -229,17 +229,17 @@ std::vector<KeptFile> without_salvaged_chains(std::vector<KeptFile> files) {
     return files;
 }
 
-std::optional<uint32_t> data_file_size(pc::fat::MemoryDevice& card) {
-    const auto listed = pc::fat::list_files(card);
+std::optional<uint32_t> data_file_size(pc::tools::MemoryDevice& card) {
+    const auto listed = pc::tools::list_files(card);
     if (!listed)
         return std::nullopt;
-    for (const pc::fat::CardEntry& entry : *listed)
+    for (const pc::tools::CardEntry& entry : *listed)
         if (entry.name == "DATA.FIL")
             return entry.size;
     return std::nullopt;
 }
 
-std::vector<KeptFile> files_not_ours(pc::fat::MemoryDevice& card) {
+std::vector<KeptFile> files_not_ours(pc::tools::MemoryDevice& card) {
     std::vector<KeptFile> files;
     collect(card, {}, files);
     return files;

@@ -29,7 +29,7 @@ bool left_by_a_cut(const std::string& problem);
 // A file that is not ours, as the card shows it: entry and contents.
 struct KeptFile {
     pc::DosPath path;
-    pc::fat::CardEntry entry;
+    pc::tools::CardEntry entry;
     std::vector<uint8_t> contents;
     bool operator==(const KeptFile&) const = default;
 };
@@ -37,10 +37,10 @@ struct KeptFile {
 void PrintTo(const KeptFile& file, std::ostream* out);
 
 // The size of DATA.FIL in the root, when it is there.
-std::optional<uint32_t> data_file_size(pc::fat::MemoryDevice& card);
+std::optional<uint32_t> data_file_size(pc::tools::MemoryDevice& card);
 
 // Every file and directory on the card except the data file in the root.
-std::vector<KeptFile> files_not_ours(pc::fat::MemoryDevice& card);
+std::vector<KeptFile> files_not_ours(pc::tools::MemoryDevice& card);
 
 // `files` without the FSCKnnnn.REC files in the root in which fsck.fat -a
 // keeps chains that no file claims. On a card that changes_not_ours finds

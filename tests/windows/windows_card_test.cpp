@@ -1,9 +1,10 @@
 // The Windows programs on a card under Wine: a drive letter that stands
 // for a mounted card, filled to its last free byte as the Linux program
 // fills the same kind of mount; a letter with no drive; a card image that
-// DOSDRIVE_ names by a Windows path; a write-protected card; the usage
-// screens, byte for byte as the Linux programs write them; card images
-// with a user's mistakes, whose notices name Windows' own tools.
+// DOSDRIVE_ names by a Windows path; a write-protected card, and an image
+// with the read-only attribute; the usage screens, byte for byte as the
+// Linux programs write them; card images with a user's mistakes, whose
+// notices name Windows' own tools.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
+#include "tests/support/host_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
@@ -30,13 +32,6 @@ constexpr int write_protected = 70;
 long size_of(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
-}
-
-// Z: of a Wine prefix is the host's root: "/tmp/x/card.img" is "Z:\tmp\x\card.img".
-std::string windows_path(std::string path) {
-    for (char& c : path)
-        c = c == '/' ? '\\' : c;
-    return "Z:" + path;
 }
 
 class WindowsCard : public ::testing::Test {
@@ -125,6 +120,26 @@ TEST_F(WindowsCard, AnImageOnAReadOnlyMountIsAWriteProtectedCard) {
         run_windows(*prefix, "hardprep", {"F:"}, {"DOSDRIVE_F=" + windows_path(card + "/card.img")});
     EXPECT_EQ(result.exit_status, write_protected) << result.output << result.errors;
     EXPECT_NE(result.errors.find("opens for reading only"), std::string::npos) << result.errors;
+}
+
+// The read-only attribute alone protects an image, though the system lets
+// this user (root, under Wine) write the file: Wine gives the attribute to
+// a file without write permission bits. Neither program changes a byte.
+TEST_F(WindowsCard, AnImageWithTheReadOnlyAttributeIsAWriteProtectedCard) {
+    if (!support::have_tool("mkfs.fat"))
+        GTEST_SKIP() << "dosfstools are needed";
+    const std::string image = scratch / "card.img";
+    e2e::make_image(image, "-F 12 -s 1", 64);
+    ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+    const std::vector<uint8_t> before = support::read_bytes(image);
+    for (const std::string program : {"hardprep", "sramprep"}) {
+        SCOPED_TRACE(program);
+        const e2e::ProgramResult result =
+            run_windows(*prefix, program, {"F:"}, {"DOSDRIVE_F=" + windows_path(image)});
+        EXPECT_EQ(result.exit_status, write_protected) << result.output << result.errors;
+        EXPECT_NE(result.errors.find("opens for reading only"), std::string::npos) << result.errors;
+        EXPECT_TRUE(support::read_bytes(image) == before) << "the image was written";
+    }
 }
 
 class WindowsUsage : public WindowsCard, public ::testing::WithParamInterface<std::string> {};

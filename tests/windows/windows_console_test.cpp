@@ -1,6 +1,13 @@
 // The Windows programs at a console, in a real terminal: Wine gives the
 // program in a tmux pane a console of the pane's size. The progress line is
 // rewritten in place and the line ended for the shell.
+//
+// Wine's own processes of the prefix (services.exe, winedevice.exe,
+// conhost.exe, wineboot.exe) have the pane's terminal as their standard
+// error too, so what they print when they fail at the prefix's start under
+// a heavy load ("Unhandled page fault ...", an assertion of ld.so) lands
+// on the screen read here; the program's own thread is thread 0024 of
+// process 0020 in such a message, the first ones of the prefix.
 
 #include <gtest/gtest.h>
 

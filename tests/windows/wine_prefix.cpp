@@ -50,6 +50,12 @@ std::string why_skipped() {
 
 std::string windows_program(const std::string& name) { return build_directory + "/" + name + "/" + name + ".exe"; }
 
+std::string windows_path(std::string path) {
+    for (char& c : path)
+        c = c == '/' ? '\\' : c;
+    return "Z:" + path;
+}
+
 // Files are hard links to the template's, but for the registry's, which
 // Wine writes back.
 WinePrefix::WinePrefix(const support::ScratchDir& scratch) : path_(scratch / "wine-prefix") {

@@ -18,6 +18,10 @@ std::string why_skipped();
 // The path of a cross-built program: "sramprep" or "hardprep".
 std::string windows_program(const std::string& name);
 
+// A host path as the programs under Wine name it: Z: of a Wine prefix is
+// the host's root, so "/tmp/x/card.img" is "Z:\tmp\x\card.img".
+std::string windows_path(std::string path);
+
 class WinePrefix {
 public:
     explicit WinePrefix(const support::ScratchDir& scratch);

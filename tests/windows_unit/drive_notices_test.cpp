@@ -41,6 +41,7 @@ std::vector<Notice> notices() {
         {"a table with no FAT partition", card.no_fat(image, found(std::nullopt, false, false))},
         {"a volume past its image", card.oversized_volume(image)},
         {"a damaged volume", card.damaged_volume(partition)},
+        {"a volume the card left inconsistent", card.unwritten_metadata(partition)},
         {"a volume label", card.volume_label(partition, "LOGGER")},
         {"no free space", card.no_free_space("E:\\")},
         {"no such drive", no_such_drive_notice(4, "sramprep")},
