@@ -38,9 +38,9 @@ protected:
             GTEST_SKIP() << "mkfs.fat, fsck.fat or mtools missing";
         image = make_tool_image(dir / "card.img", "-F 12 -s 4", 1024);
         std::unique_ptr<SectorDevice> device = opened();
-        ASSERT_TRUE(add_file(*device, {"DATA.FIL"}, old_data()).ok());
-        ASSERT_TRUE(add_file(*device, {"NEXT.DAT"}, neighbour).ok());
-        const auto listing = list_files(*device);
+        ASSERT_TRUE(tools::add_file(*device, {"DATA.FIL"}, old_data()).ok());
+        ASSERT_TRUE(tools::add_file(*device, {"NEXT.DAT"}, neighbour).ok());
+        const auto listing = tools::list_files(*device);
         ASSERT_TRUE(listing.ok());
         ASSERT_EQ(listing->size(), 2u);
         const uint32_t data_clusters = (GetParam().size + cluster_bytes - 1) / cluster_bytes;
@@ -49,7 +49,7 @@ protected:
     }
 
     std::unique_ptr<SectorDevice> opened() {
-        host::ImageOpening opening = host::open_image(image.path);
+        posix::ImageOpening opening = posix::open_image(image.path);
         EXPECT_TRUE(opening.device) << opening.error;
         return std::move(opening.device);
     }
@@ -94,8 +94,8 @@ TEST_P(WholeSectorAppend, LandsInTheFileAndLeavesTheNextClusterAlone) {
     expected.insert(expected.end(), appended.begin(), appended.end());
     EXPECT_EQ(copied_out("DATA.FIL"), expected);
     EXPECT_EQ(copied_out("NEXT.DAT"), neighbour);
-    MemoryDevice medium(support::read_bytes(image.path));
-    EXPECT_EQ(check_volume(medium), std::vector<std::string>{});
+    tools::MemoryDevice medium(support::read_bytes(image.path));
+    EXPECT_EQ(tools::check_volume(medium), std::vector<std::string>{});
     const support::ShellResult checked = check_with_fsck(image);
     EXPECT_EQ(checked.status, 0) << checked.output;
 }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "sramprep/sramprep.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
+#include "tests/support/redirected_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tmpfs_mount.h"
 
@@ -28,29 +28,15 @@ namespace {
 
 using pc::sim::Fault;
 using pc::sim::SimPc;
-using pc::sim::Target;
-
-struct Ending {
-    std::optional<uint8_t> status;
-    std::string report;  // the failure text of the report, "" without one
-};
+using support::Ending;
+using support::Moment;
 
 // A redirected run on drive E:, mapped to `directory`.
 Ending run_on(const std::string& directory, const ProgramMain& program, std::vector<Fault> faults = {}) {
     SimPc pc;
-    pc.command_tail = "E:";
-    pc.output = Target::File;
-    pc.input = Target::File;
     pc.set_drive('E', std::make_unique<posix::DirectoryDrive>(directory));
     pc.plan.faults = std::move(faults);
-    Ending ending;
-    ending.status = pc.run(program);
-    const std::string& output = pc.output_bytes();
-    const size_t end = output.find(" in ");
-    if (output.rfind("\r\n", 0) == 0 && end != std::string::npos)
-        ending.report = output.substr(2, end - 2);
-    EXPECT_EQ(pc.dos().open_file_handles(), 0);
-    return ending;
+    return support::redirected_run(pc, program);
 }
 
 bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
@@ -110,10 +96,6 @@ TEST(HostErrors, AMountWithoutAFreeInodeHasNoRoomForTheFile) {
     EXPECT_FALSE(exists(card / "DATA.FIL"));
 }
 
-// Where HARDPREP meets the drive: the open of an existing DATA.FIL, the
-// create of a missing one, the cut-off write, the close.
-enum class Moment { Open, Create, CutOff, Close };
-
 struct ErrnoCase {
     const char* what;
     int error;
@@ -126,14 +108,7 @@ struct ErrnoCase {
 void PrintTo(const ErrnoCase& c, std::ostream* out) { *out << c.what; }
 
 Fault answering(const ErrnoCase& c) {
-    const IoError error = posix::io_error_from_errno(c.error, c.context);
-    switch (c.moment) {
-    case Moment::Open: return Fault::at(0x3D01, 1, error);
-    case Moment::Create: return Fault::at(0x3C, 1, error);
-    case Moment::CutOff: return Fault::at(0x40, 1, error);
-    case Moment::Close: break;
-    }
-    return Fault::at(0x3E, 1, error);
+    return support::fault_at(c.moment, posix::io_error_from_errno(c.error, c.context));
 }
 
 class MappedHostError : public testing::TestWithParam<ErrnoCase> {};

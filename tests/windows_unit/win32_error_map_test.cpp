@@ -13,7 +13,6 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "tests/programs/card_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
+#include "tests/support/redirected_run.h"
 
 namespace pc::windows {
 namespace {
@@ -31,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using pc::sim::Fault;
 using pc::sim::SimPc;
-using pc::sim::Target;
 
 // A fresh directory in Windows' temporary directory (the Wine prefix's),
 // removed with everything in it when the object goes.
@@ -58,32 +57,15 @@ private:
     fs::path path_;
 };
 
-struct Ending {
-    std::optional<uint8_t> status;
-    std::string report;  // the failure text of the report, "" without one
-};
+using support::Ending;
+using support::Moment;
 
-// A redirected HARDPREP run on drive E: of `pc`.
-Ending run_hardprep(SimPc& pc) {
-    pc.command_tail = "E:";
-    pc.output = Target::File;
-    pc.input = Target::File;
-    Ending ending;
-    ending.status = pc.run(hardprep::main);
-    const std::string& output = pc.output_bytes();
-    const size_t end = output.find(" in ");
-    if (output.rfind("\r\n", 0) == 0 && end != std::string::npos)
-        ending.report = output.substr(2, end - 2);
-    EXPECT_EQ(pc.dos().open_file_handles(), 0);
-    return ending;
-}
-
-// The run with drive E: at `directory`.
+// A HARDPREP run with drive E: at `directory`.
 Ending run_in(const fs::path& directory, std::vector<Fault> faults = {}, std::string current_directory = "") {
     SimPc pc;
     pc.set_drive('E', std::make_unique<DirectoryDrive>(directory.wstring()), std::move(current_directory));
     pc.plan.faults = std::move(faults);
-    return run_hardprep(pc);
+    return support::redirected_run(pc, hardprep::main);
 }
 
 std::string contents(const fs::path& file) { return support::read_text(file.string()); }
@@ -166,10 +148,6 @@ TEST(Win32Errors, AMissingCurrentDirectoryIsPathNotFound) {
     EXPECT_TRUE(fs::is_empty(card.path()));
 }
 
-// Where HARDPREP meets the drive: the open of an existing DATA.FIL, the
-// create of a missing one, the cut-off, the close.
-enum class Moment { Open, Create, CutOff, Close };
-
 struct Win32Case {
     const char* what;
     DWORD error;
@@ -181,16 +159,7 @@ struct Win32Case {
 
 void PrintTo(const Win32Case& c, std::ostream* out) { *out << c.what; }
 
-Fault answering(const Win32Case& c) {
-    const IoError error = io_error_from_win32(c.error, c.context);
-    switch (c.moment) {
-    case Moment::Open: return Fault::at(0x3D01, 1, error);
-    case Moment::Create: return Fault::at(0x3C, 1, error);
-    case Moment::CutOff: return Fault::at(0x40, 1, error);
-    case Moment::Close: break;
-    }
-    return Fault::at(0x3E, 1, error);
-}
+Fault answering(const Win32Case& c) { return support::fault_at(c.moment, io_error_from_win32(c.error, c.context)); }
 
 class MappedWin32Error : public ::testing::TestWithParam<Win32Case> {};
 
@@ -251,7 +220,7 @@ TEST_P(MappedSectorStatus, EndsAsTheFailureTheUserExpects) {
     sim::SimCard card = pc.insert_card('E', cards::fresh());
     card.faults->fail_next_write(sector_status_from_win32(c.error));
 
-    const Ending ending = run_hardprep(pc);
+    const Ending ending = support::redirected_run(pc, hardprep::main);
 
     EXPECT_EQ(ending.status, c.failure);
     EXPECT_EQ(ending.report, c.report);
