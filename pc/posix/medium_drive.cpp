@@ -10,20 +10,19 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <string_view>
 
 #include "pc/fat/geometry.h"
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
 #include "pc/host/permission_notice.h"
-#include "pc/host/unavailable_drive.h"
 #include "pc/host/volume_extent.h"
 #include "pc/posix/card_file.h"
 #include "pc/posix/card_mounts.h"
 #include "pc/posix/card_notices.h"
 #include "pc/posix/directory_drive.h"
 #include "pc/posix/file_descriptor.h"
+#include "pc/posix/medium_finding.h"
 #include "pc/posix/mounted_file_system.h"
 #include "pc/posix/partition_devices.h"
 
@@ -95,46 +94,18 @@ host::CardPermission card_permission(const std::string& path) {
     return permission;
 }
 
-host::MediumDrive unavailable(IoError answer, bool present, std::string notice) {
-    return {std::make_unique<host::UnavailableDrive>(answer), present, {std::move(notice)}};
+using Kind = MediumFinding::Kind;
+
+host::MediumDrive found(Kind kind, const std::string& path) {
+    return unusable_medium({.kind = kind, .location = {path}});
 }
 
-// A card that this user may not open is no more usable than a missing one,
-// but it is there: DOS hears a write-protected card ("Permission denied").
+// Only the host tells whether this user lacks the permission, and who may give it.
 host::MediumDrive cannot_open(const std::string& path, int error) {
     if (host::lacks_permission(error))
-        return unavailable(IoError::device_error(DeviceError::WriteProtected), false, no_permission_notice(path, card_permission(path)));
-    return unavailable(IoError::device_error(DeviceError::NotReady), false,
-                       path + ": " + std::strerror(error) + " (no card in the drive)");
-}
-
-host::MediumDrive in_use_by_another_run(const std::string& path) {
-    return unavailable(host::device_in_use(), true,
-                       path + " is in use by another program, which holds its lock; let that run end first");
-}
-
-// Linux takes no path of PATH_MAX bytes or more; the notice shows its start.
-host::MediumDrive path_too_long(const std::string& path) {
-    constexpr size_t shown = 40;
-    return unavailable(IoError::device_error(DeviceError::NotReady), false,
-                       path.substr(0, shown) + "...: a path of " + std::to_string(path.size()) +
-                           " bytes, longer than the " + std::to_string(PATH_MAX - 1) +
-                           " that Linux takes (no card in the drive)");
-}
-
-host::MediumDrive unmounted(const std::string& path, MountState state) {
-    const char* why = state == MountState::NotMounted ? "nothing is mounted there"
-                                                       : "the system's own file system, not a card";
-    return unavailable(IoError::device_error(DeviceError::NotReady), false,
-                       path + ": " + why + " (no card in the drive)");
-}
-
-host::MediumDrive system_file_system(const std::string& path, const Mount& mount) {
-    const std::string where = mount.mount_point == path ? "" : " at " + mount.mount_point;
-    return unavailable(IoError::device_error(DeviceError::NotReady), false,
-                       path + ": the system's own " + mount.type + " file system" + where +
-                           ", not a card: map the drive to the directory where the card is mounted (no card in "
-                           "the drive)");
+        return unusable_medium({.kind = Kind::NoPermission, .location = {path},
+                                .permission = card_permission(path)});
+    return unusable_medium({.kind = Kind::CannotOpen, .location = {path}, .error = error});
 }
 
 // The run goes on: a card of another file system is still a card to fill.
@@ -149,13 +120,14 @@ host::MediumDrive directory_drive(const std::string& path, const host::NoticeSin
     if (!fd.valid())
         return cannot_open(path, errno);
     if (const MountState state = mount_state(fd.get()); state != MountState::MountedCard)
-        return unmounted(path, state);
+        return found(state == MountState::NotMounted ? Kind::NothingMounted : Kind::SystemRoot,
+                     path);
     const std::optional<Mount> mount = mount_of(fd.get());
     const FileSystemKind kind = mount ? file_system_kind(*mount) : FileSystemKind::FatCard;
     if (kind == FileSystemKind::System)
-        return system_file_system(path, *mount);
+        return unusable_medium({.kind = Kind::SystemFileSystem, .location = {path}, .mount = mount});
     if (!lock_card(fd.get()))
-        return in_use_by_another_run(path);
+        return found(Kind::LockedByAnotherRun, path);
     struct statvfs volume;
     const bool read_only = fstatvfs(fd.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
     host::WatchedNotices watched;
@@ -169,25 +141,11 @@ host::MediumDrive directory_drive(const std::string& path, const host::NoticeSin
     return made;
 }
 
-// mtools reads no directory as a drive; the next description is tried.
-host::MediumDrive directory_for_mtools(const std::string& path) {
-    return unavailable(IoError::device_error(DeviceError::NotReady), false,
-                       path + " is a directory, which mtools does not read as a drive; map a mounted card's "
-                              "directory with DOSDRIVE_ instead");
-}
-
 // Where mtools finds no FAT boot sector, it tries the drive's next description.
 bool fat_boot_sector_first(SectorDevice& device) {
     std::array<uint8_t, sector_size> sector{};
     return device.sector_count() > 0 && device.read(0, sector) == SectorStatus::Ok &&
            fat::parse_boot_sector(sector).has_value();
-}
-
-host::MediumDrive no_fat_volume_there(const host::MediumLocation& location) {
-    const std::string where = location.partition != 0 ? "in partition " + std::to_string(location.partition)
-                                                      : "at byte " + std::to_string(location.offset);
-    return unavailable(IoError::device_error(DeviceError::UnknownMedia), false,
-                       location.path + " holds no FAT volume " + where);
 }
 
 // The sector that holds the location's partition table: shorter where the
@@ -217,27 +175,27 @@ TableSector read_table_sector(const host::MediumLocation& location) {
 host::MediumDrive image_drive(const host::MediumLocation& location, host::Mapping mapping, bool block_device, const DosClock& clock,
                         const host::NoticeSink& later) {
     if (const std::optional<std::string> mounted = card_mount(location.path))
-        return unavailable(host::device_in_use(), true, location.path + *mounted);
+        return unusable_medium({.kind = Kind::MountedElsewhere, .location = location, .detail = *mounted});
     const TableSector table = read_table_sector(location);
     if (table.error != 0)
         return cannot_open(location.path, table.error);
     const host::VolumeExtent extent = volume_extent(location, std::span(table.bytes).first(table.length));
     if (extent.finding != host::VolumeExtent::Finding::Bounded)
-        return unavailable(IoError::device_error(DeviceError::UnknownMedia),
-                           extent.finding == host::VolumeExtent::Finding::OverlappingPartitions,
-                           location.path + extent.problem);
+        return unusable_medium({.kind = extent.finding == host::VolumeExtent::Finding::OverlappingPartitions
+                                            ? Kind::OverlappingPartitions
+                                            : Kind::NoSuchPartition,
+                                .location = location, .detail = extent.problem});
     const uint64_t offset = extent.offset;
     ImageOpening opening = open_image(location.path, offset, extent.bytes);
     if (!opening.device) {
         if (opening.error == EBUSY)
-            return unavailable(host::device_in_use(), true,
-                               location.path + " is in use by the system (mounted?); unmount it first");
+            return found(Kind::HeldBySystem, location.path);
         if (opening.error == EWOULDBLOCK)
-            return in_use_by_another_run(location.path);
+            return found(Kind::LockedByAnotherRun, location.path);
         return cannot_open(location.path, opening.error);
     }
     if (mapping == host::Mapping::Mtools && !fat_boot_sector_first(*opening.device))
-        return no_fat_volume_there(location);
+        return unusable_medium({.kind = Kind::NoFatVolumeThere, .location = location});
     host::MediumDrive made;
     if (opening.device->read_only())
         made.notices.push_back(host::read_only_notice(location.path, card_permission(location.path)));
@@ -255,16 +213,15 @@ host::MediumDrive image_drive(const host::MediumLocation& location, host::Mappin
 host::MediumDrive open_medium_drive(const host::MediumLocation& location, host::Mapping mapping, const DosClock& clock,
                               const host::NoticeSink& later) {
     if (location.path.size() >= PATH_MAX)
-        return path_too_long(location.path);
+        return found(Kind::PathTooLong, location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
         return cannot_open(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return mapping == host::Mapping::Mtools ? directory_for_mtools(location.path) : directory_drive(location.path, later);
+        return mapping == host::Mapping::Mtools ? found(Kind::DirectoryForMtools, location.path) : directory_drive(location.path, later);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
         return image_drive(location, mapping, S_ISBLK(status.st_mode), clock, later);
-    return unavailable(IoError::device_error(DeviceError::UnknownMedia), mapping == host::Mapping::Dosdrive,
-                       location.path + " is not a directory, an image file or a block device");
+    return unusable_medium({.kind = Kind::NotAMedium, .location = location, .mapping = mapping});
 }
 
 }  // namespace pc::posix

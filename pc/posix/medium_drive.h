@@ -24,6 +24,8 @@ namespace pc::posix {
 //   (card_file.h): a sharing violation;
 // - anything else (a pipe, a character device), or a missing partition:
 //   unknown media.
+// Each of the unusable ones is a finding (medium_finding.h), which decides
+// what DOS hears and words the notice.
 // A location of an mtools mapping has no card unless it holds a FAT volume
 // where it says, and a directory is none.
 // `later` hears the notices of what the run meets on the card (pc/host/watched_drive.h).

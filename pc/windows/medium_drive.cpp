@@ -7,11 +7,11 @@
 
 #include "pc/host/fat_card_drive.h"
 #include "pc/host/image_device.h"
-#include "pc/host/unavailable_drive.h"
 #include "pc/host/volume_extent.h"
 #include "pc/windows/card_file.h"
 #include "pc/windows/directory_drive.h"
 #include "pc/windows/drive_notices.h"
+#include "pc/windows/medium_finding.h"
 #include "pc/windows/wide_text.h"
 
 namespace pc::windows {
@@ -20,20 +20,18 @@ namespace {
 
 using host::MediumDrive;
 
-MediumDrive unavailable(IoError answer, bool present, std::string notice) {
-    return {std::make_unique<host::UnavailableDrive>(answer), present, {std::move(notice)}};
+using Kind = MediumFinding::Kind;
+
+Kind kind_of_failed_open(DWORD error) {
+    if (error == ERROR_ACCESS_DENIED)
+        return Kind::NoPermission;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return Kind::InUse;
+    return error == ERROR_NOT_READY ? Kind::NoCard : Kind::CannotOpen;
 }
 
-// A card that this user may not open is no more usable than a missing one,
-// but it is there: DOS hears a write-protected card.
 MediumDrive cannot_open(const std::string& path, DWORD error) {
-    if (error == ERROR_ACCESS_DENIED)
-        return unavailable(IoError::device_error(DeviceError::WriteProtected), false, no_permission_notice(path));
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
-        return unavailable(host::device_in_use(), true, in_use_notice(path));
-    if (error == ERROR_NOT_READY)
-        return unavailable(IoError::device_error(DeviceError::NotReady), false, no_card_notice(path));
-    return unavailable(IoError::device_error(DeviceError::NotReady), false, cannot_open_notice(path, error));
+    return unusable_medium({.kind = kind_of_failed_open(error), .path = path, .error = error});
 }
 
 MediumDrive directory_drive(const std::string& path, const host::NoticeSink& later) {
@@ -60,9 +58,10 @@ MediumDrive image_drive(const host::MediumLocation& location, const DosClock& cl
         return cannot_open(location.path, opening.error);
     const host::VolumeExtent extent = host::volume_extent(location, table_sector(*opening.file, location));
     if (extent.finding != host::VolumeExtent::Finding::Bounded)
-        return unavailable(IoError::device_error(DeviceError::UnknownMedia),
-                           extent.finding == host::VolumeExtent::Finding::OverlappingPartitions,
-                           location.path + extent.problem);
+        return unusable_medium({.kind = extent.finding == host::VolumeExtent::Finding::OverlappingPartitions
+                                            ? Kind::OverlappingPartitions
+                                            : Kind::NoSuchPartition,
+                                .path = location.path, .detail = extent.problem});
     const uint64_t offset = extent.offset;
     const bool read_only = opening.file->read_only();
     MediumDrive made;
