@@ -33,6 +33,23 @@ public:
     virtual void finish() { flush(); }
 };
 
+// A face's standard output away from its console (its StandardOutput,
+// made from the face's handle of standard output), as the program's output.
+template <class StandardOutput>
+class RedirectedOutput final : public ProgramOutput {
+public:
+    template <class Handle>
+    explicit RedirectedOutput(Handle handle) : output_(handle) {}
+    StdStream& stream() override { return output_.stream(); }
+    void flush() override { output_.flush(); }
+
+private:
+    StandardOutput output_;
+};
+
+// The face proper: what the run asks of its host. The face is made before
+// the run starts and lives until it has ended; it keeps the console's
+// modes and the break keys for the run's length.
 class Face {
 public:
     virtual ~Face() = default;

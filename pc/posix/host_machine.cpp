@@ -80,17 +80,6 @@ private:
     std::optional<host::TerminalView> view_;
 };
 
-// Standard output that is no terminal: a file, a pipe, /dev/null.
-class Redirected final : public host::ProgramOutput {
-public:
-    Redirected() : output_(1) {}
-    StdStream& stream() override { return output_.stream(); }
-    void flush() override { output_.flush(); }
-
-private:
-    StandardOutput output_;
-};
-
 // The process on a terminal, or with its standard handles elsewhere. The
 // break keys are ignored and the terminal's modes kept from the start of
 // the run; the modes go back at its end, the break keys after it.
@@ -126,7 +115,7 @@ public:
     std::unique_ptr<host::ProgramOutput> program_output(TextScreen& screen) override {
         if (console_on_terminal())
             return std::make_unique<Display>(screen, *terminal_, host_screen_geometry(terminal_));
-        return std::make_unique<Redirected>();
+        return std::make_unique<host::RedirectedOutput<StandardOutput>>(1);
     }
     StdStream& standard_input() override { return standard_input_; }
     std::unique_ptr<Keyboard> keyboard(std::function<void()> bring_output_out) override {

@@ -70,17 +70,6 @@ private:
     ConsoleView view_;
 };
 
-// Standard output that is no console: a file, a pipe, NUL.
-class Redirected final : public host::ProgramOutput {
-public:
-    explicit Redirected(HANDLE handle) : output_(handle) {}
-    StdStream& stream() override { return output_.stream(); }
-    void flush() override { output_.flush(); }
-
-private:
-    StandardOutput output_;
-};
-
 // The process at its console, or with its standard handles elsewhere. The
 // break keys are ignored and the console's modes kept from the start of
 // the run; the modes go back at its end, the break keys after it.
@@ -114,7 +103,7 @@ public:
     std::unique_ptr<host::ProgramOutput> program_output(TextScreen& screen) override {
         if (window_)
             return std::make_unique<Display>(screen, output_, *window_);
-        return std::make_unique<Redirected>(output_);
+        return std::make_unique<host::RedirectedOutput<StandardOutput>>(output_);
     }
     StdStream& standard_input() override { return *standard_input_; }
     std::unique_ptr<Keyboard> keyboard(std::function<void()> bring_output_out) override {

@@ -2,7 +2,6 @@
 // program is stopped in the middle of a fill, at a write to its card, and
 // its threads are counted there.
 
-#include <dirent.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -35,16 +34,6 @@ const Case cases[] = {
     {"OutputToAPipe", Output::Pipe},
     {"OutputToATerminal", Output::Terminal},
 };
-
-int threads_of(pid_t pid) {
-    int count = 0;
-    DIR* tasks = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-    while (dirent* entry = tasks ? ::readdir(tasks) : nullptr)
-        count += entry->d_name[0] != '.';
-    if (tasks)
-        ::closedir(tasks);
-    return count;
-}
 
 class OneThread : public ::testing::TestWithParam<Case> {
 protected:
@@ -81,7 +70,7 @@ TEST_P(OneThread, AFillRunsOnOneThread) {
         ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));
         const pid_t pid = *pane.program_pid();
         ASSERT_TRUE(support::wait_until_stopped(pid)) << "the fill did not reach its card";
-        EXPECT_EQ(threads_of(pid), 1);
+        EXPECT_EQ(support::thread_count(pid), 1);
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
         ASSERT_TRUE(pane.wait_for_end());
         EXPECT_EQ(pane.exit_status(), 0);
@@ -104,7 +93,7 @@ TEST_P(OneThread, AFillRunsOnOneThread) {
                            0),
               0u)
         << output;
-    EXPECT_EQ(threads_of(started.pid()), 1);
+    EXPECT_EQ(support::thread_count(started.pid()), 1);
     ASSERT_EQ(::kill(started.pid(), SIGCONT), 0);
     EXPECT_EQ(started.wait().exit_status, 0);
 }

@@ -1,8 +1,10 @@
-#include "tests/support/host_file.h"
 #include "tests/support/write_stop.h"
+
+#include <dirent.h>
 
 #include <sstream>
 
+#include "tests/support/host_file.h"
 #include "tests/support/preload.h"
 #include "tests/support/wait.h"
 
@@ -42,6 +44,16 @@ bool ignores_signal(pid_t pid, int signal) {
         if (line.rfind("SigIgn:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+int thread_count(pid_t pid) {
+    int count = 0;
+    DIR* tasks = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    while (dirent* entry = tasks ? ::readdir(tasks) : nullptr)
+        count += entry->d_name[0] != '.';
+    if (tasks)
+        ::closedir(tasks);
+    return count;
 }
 
 }  // namespace support

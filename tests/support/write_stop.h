@@ -31,5 +31,7 @@ long counted_writes(const std::string& count_file);
 bool wait_until_stopped(pid_t pid);
 // Whether process `pid` has `signal` set to be ignored.
 bool ignores_signal(pid_t pid, int signal);
+// The threads of process `pid` (/proc/PID/task), as it stands stopped.
+int thread_count(pid_t pid);
 
 }  // namespace support

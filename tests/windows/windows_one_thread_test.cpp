@@ -4,7 +4,6 @@
 // programs: the program, stopped by the write stop at its card's 6th write
 // (well into the fill's data), has one thread in /proc/PID/task.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -44,16 +43,6 @@ const Case cases[] = {
     {"OutputToAPipe", Output::Pipe},
     {"OutputToTheConsole", Output::Console},
 };
-
-int threads_of(pid_t pid) {
-    int count = 0;
-    DIR* tasks = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-    while (dirent* entry = tasks ? ::readdir(tasks) : nullptr)
-        count += entry->d_name[0] != '.';
-    if (tasks)
-        ::closedir(tasks);
-    return count;
-}
 
 class WindowsOneThread : public ::testing::TestWithParam<Case> {
 protected:
@@ -101,7 +90,7 @@ TEST_P(WindowsOneThread, AFillRunsOnOneThread) {
         ASSERT_TRUE(support::wait_until([&] { return pane.program_pid().has_value(); }));
         const pid_t pid = *pane.program_pid();
         ASSERT_TRUE(support::wait_until_stopped(pid)) << "the fill did not reach its card";
-        EXPECT_EQ(threads_of(pid), 1);
+        EXPECT_EQ(support::thread_count(pid), 1);
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
         ASSERT_TRUE(pane.wait_for_end());
         EXPECT_EQ(pane.exit_status(), 0);
@@ -124,7 +113,7 @@ TEST_P(WindowsOneThread, AFillRunsOnOneThread) {
     run.arguments = {"-c", "exec wine \"$0\" F: >" + support::shell_quoted(to), program};
     e2e::StartedProgram started("/bin/sh", run);
     ASSERT_TRUE(support::wait_until_stopped(started.pid())) << "the fill did not reach its card";
-    EXPECT_EQ(threads_of(started.pid()), 1);
+    EXPECT_EQ(support::thread_count(started.pid()), 1);
     ASSERT_EQ(::kill(started.pid(), SIGCONT), 0);
     if (reader.valid()) {
         ::fcntl(reader.get(), F_SETFL, 0);
