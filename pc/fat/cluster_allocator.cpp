@@ -64,11 +64,7 @@ void ClusterAllocator::released(uint32_t clusters) {
 }
 
 IoResult<uint32_t> ClusterAllocator::count_free() {
-    uint32_t free = 0;
-    for (uint32_t cluster = 2; cluster <= geometry_.last_cluster(); ++cluster) {
-        const uint32_t value = TRY(fat_.get(cluster));
-        free += value == 0 ? 1 : 0;
-    }
+    const uint32_t free = TRY(fat_.count_free());
     free_count_ = free;
     return free;
 }

@@ -120,6 +120,49 @@ IoResult<FatTable::Slot*> FatTable::sector_for(uint32_t offset, Slot* held) {
     return load(offset / 512);
 }
 
+uint32_t FatTable::free_in_sector(const uint8_t* sector, uint32_t index, uint32_t first, uint32_t end) const {
+    const uint32_t width = geometry_.entry_bytes();
+    const uint32_t from = std::max(first, index * 512 / width);
+    const uint32_t to = std::min(end, (index + 1) * 512 / width);
+    uint32_t free = 0;
+    for (uint32_t cluster = from; cluster < to; ++cluster)
+        free += read_entry(sector + cluster * width % 512) == 0 ? 1 : 0;
+    return free;
+}
+
+IoResult<uint32_t> FatTable::count_free() {
+    const uint32_t first = 2;
+    const uint32_t end = geometry_.last_cluster() + 1;
+    uint32_t free = 0;
+    if (geometry_.type == FatType::Fat12) {
+        for (uint32_t cluster = first; cluster < end; ++cluster)
+            free += TRY(get(cluster)) == 0 ? 1 : 0;
+        return free;
+    }
+    const uint32_t width = geometry_.entry_bytes();
+    const uint32_t last_index = (end * width - 1) / 512;
+    for (uint32_t index = first * width / 512; index <= last_index;) {
+        if (auto cached = slots_.find(index); cached != slots_.end()) {
+            free += free_in_sector(cached->second.data.data(), index, first, end);
+            ++index;
+            continue;
+        }
+        const uint32_t count = std::min(missing_run(index), last_index + 1 - index);
+        run_.resize(size_t{count} * 512);
+        if (!io_.read(geometry_.fat_sector(0, index), run_)) {
+            // A copy that cannot be read may have an intact twin: through the cache.
+            const Slot* slot = TRY(load(index));
+            free += free_in_sector(slot->data.data(), index, first, end);
+            ++index;
+            continue;
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            free += free_in_sector(run_.data() + size_t{i} * 512, index + i, first, end);
+        index += count;
+    }
+    return free;
+}
+
 IoResult<uint32_t> FatTable::load_and_get(uint32_t cluster) {
     const uint32_t offset = geometry_.entry_offset(cluster);
     if (geometry_.type != FatType::Fat12) {

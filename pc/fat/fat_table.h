@@ -51,6 +51,11 @@ public:
         }
         return load_and_set(cluster, value);
     }
+    // The free (zero) entries of clusters 2 to last_cluster(): cached sectors
+    // as they stand, the others read in runs past the cache, which keeps
+    // what it holds (a whole FAT32 counted entry by entry through the cache
+    // took HARDPREP 1.27x mcopy -o on a 2 GiB card).
+    IoResult<uint32_t> count_free();
     IoStatus flush();
     bool dirty() const;
     // The failure of the last FAT write, until a flush writes every changed sector.
@@ -93,6 +98,8 @@ private:
             bytes[i] = static_cast<uint8_t>(updated >> (8 * i));
         slot.dirty = true;
     }
+    // The free entries of clusters `first` to `end` - 1 whose bytes lie in sector `index`.
+    uint32_t free_in_sector(const uint8_t* sector, uint32_t index, uint32_t first, uint32_t end) const;
     IoResult<uint32_t> load_and_get(uint32_t cluster);
     IoStatus load_and_set(uint32_t cluster, uint32_t value);
     IoResult<Slot*> load(uint32_t index);

@@ -57,6 +57,35 @@ TEST(FatTable, EvictedSectorsReachEveryCopy) {
     EXPECT_EQ(tools::check_volume(*medium), std::vector<std::string>{"4 lost clusters"});
 }
 
+// The count of free entries sees what the cache holds changed and not yet
+// written (a small cache, so that most sectors are read past it), the top
+// four bits of a FAT32 entry are not part of its value, and the entries
+// past the last cluster in the FAT's last sector do not count.
+TEST(FatTable, CountsTheFreeEntriesAsTheyStandInTheCache) {
+    struct Case {
+        const char* name;
+        tools::FormatOptions card;
+    };
+    for (const Case& c : {Case{"FAT12", fat12_card(1024 * 1024, 1)}, Case{"FAT16", fat16_card()},
+                          Case{"FAT32", fat32_card()}}) {
+        SCOPED_TRACE(c.name);
+        auto medium = tools::make_card(c.card);
+        VolumeProbe probe(*medium);
+        const Geometry& g = probe.geometry();
+        FatTable small(probe.volume().io(), g, 2);
+        const uint32_t last = g.last_cluster();
+        for (uint32_t cluster : {2u, 3u, 300u, last / 2, last})
+            ASSERT_TRUE(small.set(cluster, 0x0FFFFFFF).ok());
+        if (g.type == FatType::Fat32)
+            medium->bytes()[g.fat_sector(0, 0) * 512 + g.entry_offset(10) + 3] = 0xF0;
+        uint32_t expected = 0;
+        for (uint32_t cluster = 2; cluster <= last; ++cluster)
+            expected += small.get(cluster).value() == 0 ? 1 : 0;
+        EXPECT_EQ(small.count_free().value(), expected);
+        EXPECT_EQ(expected, g.cluster_count - 5);
+    }
+}
+
 TEST(ClusterAllocator, TheSearchWrapsFromTheHintToTheStart) {
     auto medium = tools::make_card(fat12_card());
     VolumeProbe probe(*medium);
