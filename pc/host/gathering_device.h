@@ -2,7 +2,8 @@
 // A sector device that gathers a run of contiguous sector writes and hands
 // it to the device below as one write. The FAT engine writes a file's data
 // one sector at a time, and each write to an image or a block device is a
-// system call; a run of 512 KiB costs one.
+// system call; a run of 512 KiB (2 MiB to a card written with direct I/O)
+// costs one.
 //
 // Order is kept: a write that does not continue the run sends the run out
 // first, so sectors reach the device below in the order they were written
@@ -24,13 +25,14 @@
 #include <vector>
 
 #include "pc/host/aligned_buffer.h"
+#include "pc/host/host_file.h"
 #include "pc/base/sector_device.h"
 
 namespace pc::host {
 
 class GatheringDevice final : public SectorDevice {
 public:
-    static constexpr size_t default_run_bytes = 512 * 1024;
+    static constexpr size_t default_run_bytes = HostFile::default_run_bytes;
 
     explicit GatheringDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes = default_run_bytes);
     ~GatheringDevice() override;

@@ -4,6 +4,7 @@
 // into sectors. Each face implements it with its own file API
 // (pc/posix/card_file.h). The file holds the card's lock for its life.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -23,6 +24,11 @@ public:
     virtual SectorStatus write_at(uint64_t offset, std::span<const uint8_t> data) = 0;
     // Makes what was written durable.
     virtual SectorStatus sync() = 0;
+    // The most that one write should carry: the runs of contiguous sectors
+    // that the image device gathers for it.
+    virtual size_t run_bytes() const { return default_run_bytes; }
+
+    static constexpr size_t default_run_bytes = 512 * 1024;
 };
 
 }  // namespace pc::host

@@ -53,7 +53,8 @@ private:
 std::unique_ptr<SectorDevice> image_device(std::unique_ptr<HostFile> file, uint64_t offset, uint64_t bytes_wanted) {
     const uint64_t size = file->size();
     const uint64_t bytes = std::min(size > offset ? size - offset : 0, bytes_wanted);
-    return std::make_unique<GatheringDevice>(std::make_unique<ImageDevice>(std::move(file), offset, bytes));
+    const size_t run_bytes = file->run_bytes();
+    return std::make_unique<GatheringDevice>(std::make_unique<ImageDevice>(std::move(file), offset, bytes), run_bytes);
 }
 
 }  // namespace pc::host

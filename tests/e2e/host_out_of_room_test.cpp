@@ -26,7 +26,6 @@ namespace e2e {
 namespace {
 
 constexpr int device_fault = 25;
-constexpr long blocks_a_run = 1024;
 
 struct Host {
     const char* name;
@@ -34,6 +33,9 @@ struct Host {
     const char* mkfs_options;
     int image_kib;
     const char* tmpfs_size;  // room for the image's metadata and a part of its data
+    // Blocks in a run of sectors: 512 KiB to an image, 2 MiB to a block
+    // device written with direct I/O.
+    long run_blocks;
 };
 
 void PrintTo(const Host& host, std::ostream* out) { *out << host.name; }
@@ -54,8 +56,8 @@ Progress progress_of(const std::string& output) {
 }
 
 const Host hosts[] = {
-    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m"},
-    {"LoopDeviceWhoseWritesFail", true, "-F 16 -s 4", 16384, "2m"},
+    {"ImageWhoseHeldBlocksTheHostRefuses", false, "-F 12 -s 4", 4096, "1m", 1024},
+    {"LoopDeviceWhoseWritesFail", true, "-F 16 -s 4", 16384, "2m", 4096},
 };
 
 class HostOutOfRoom : public ::testing::TestWithParam<Host> {
@@ -121,7 +123,7 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     EXPECT_EQ(std::count(data.begin(), data.end(), ' '), static_cast<long>(data.size()))
         << "DATA.FIL claims bytes that never reached the card";
     const long blocks = static_cast<long>(data.size() / 512);
-    EXPECT_LE(progress.counter, blocks + blocks_a_run + 2) << "the counter ran ahead of the card";
+    EXPECT_LE(progress.counter, blocks + GetParam().run_blocks + 2) << "the counter ran ahead of the card";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostOutOfRoom, ::testing::ValuesIn(hosts), support::CaseName());
