@@ -4,7 +4,6 @@
 
 #include "pc/base/unexamined.h"
 
-
 namespace front {
 
 namespace {

@@ -6,7 +6,6 @@
 #include "front/extended_error.h"
 #include "pc/base/unexamined.h"
 
-
 namespace front {
 
 namespace {

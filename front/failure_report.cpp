@@ -7,7 +7,6 @@
 #include "front/runtime.h"
 #include "pc/base/unexamined.h"
 
-
 namespace front {
 
 namespace {

@@ -3,7 +3,6 @@
 #include "front/command_tail.h"
 #include "pc/base/unexamined.h"
 
-
 namespace front {
 
 namespace {

@@ -35,7 +35,6 @@ Expected<ResolvedPath, DosError> resolve_path(std::string_view path, int default
 // Splits a current-directory text ("CARDS\LOG") into its names.
 DosPath split_directory(std::string_view directory);
 
-
 template <class CurrentDirectory>
 Expected<ResolvedPath, DosError> resolve_path(std::string_view path, int default_drive,
                                               CurrentDirectory&& current_directory) {

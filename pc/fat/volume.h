@@ -31,8 +31,8 @@ IoResult<std::optional<VolumeLocation>> locate_volume(SectorDevice& device);
 class Volume {
 public:
     // The volume at the start of `device`, or in the first partition of its
-    // MBR that starts with a FAT boot sector, whatever its type ID. A medium without one, or with a volume larger than its
-    // partition or the device, is "unknown media" (damaged_medium).
+    // MBR that starts with a FAT boot sector, whatever its type ID. A medium without one, or with a volume larger than
+    // its partition or the device, is "unknown media" (damaged_medium).
     static IoResult<std::shared_ptr<Volume>> mount(std::shared_ptr<SectorDevice> device);
 
     Volume(const Volume&) = delete;

@@ -28,8 +28,8 @@ std::string read_only_notice(const std::string& path, const CardPermission& perm
     if (permission.no_write_bit && permission.owner) {
         const std::string& owner = *permission.owner;
         return path + " is read-only: the card is write-protected (it has no write permission bit, which only " +
-               (owner == "root" ? "root" : "its owner, " + owner + ", or root") + " may give it); run as root, or ask " +
-               owner + " to give this user permission to write it";
+               (owner == "root" ? "root" : "its owner, " + owner + ", or root") +
+               " may give it); run as root, or ask " + owner + " to give this user permission to write it";
     }
     if (permission.no_write_bit)
         return path + " is read-only: the card is write-protected (it has no write permission bit; chmod u+w " +

@@ -99,7 +99,8 @@ private:
 std::unique_ptr<Drive> watched_drive(std::unique_ptr<Drive> drive, WatchedNotices notices, NoticeSink sink) {
     if (!sink || (notices.damaged.empty() && notices.no_free_space.empty()))
         return drive;
-    return std::make_unique<WatchedDrive>(std::move(drive), std::make_shared<Watch>(std::move(notices), std::move(sink)));
+    return std::make_unique<WatchedDrive>(std::move(drive),
+                                          std::make_shared<Watch>(std::move(notices), std::move(sink)));
 }
 
 }  // namespace pc::host

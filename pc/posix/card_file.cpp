@@ -243,7 +243,8 @@ ImageOpening open_image(const std::string& path, uint64_t offset, uint64_t bytes
             return {nullptr, errno};
         size = static_cast<uint64_t>(opened.st_size);
     }
-    return {host::image_device(std::make_unique<CardFile>(std::move(fd), size, read_only, block_device), offset, bytes), 0};
+    return {host::image_device(std::make_unique<CardFile>(std::move(fd), size, read_only, block_device), offset, bytes),
+            0};
 }
 
 }  // namespace pc::posix

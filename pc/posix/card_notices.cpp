@@ -14,8 +14,9 @@ namespace {
 std::optional<std::string> volume_device(const host::CardPlace& card, uint64_t byte) {
     if (byte == 0)
         return card.path;
-    const auto own = std::find_if(card.partition_devices.begin(), card.partition_devices.end(),
-                                  [byte](const host::PartitionDevice& device) { return device.first_sector * 512 == byte; });
+    const auto own =
+        std::find_if(card.partition_devices.begin(), card.partition_devices.end(),
+                     [byte](const host::PartitionDevice& device) { return device.first_sector * 512 == byte; });
     if (own == card.partition_devices.end())
         return std::nullopt;
     return own->path;
@@ -38,7 +39,8 @@ std::optional<std::string> format_target(const host::CardPlace& card, const host
             return shell_word(*device);
     if (byte % 512 != 0)
         return std::nullopt;
-    return "--offset=" + std::to_string(byte / 512) + " " + shell_word(card.path) + " " + std::to_string(place.sectors / 2);
+    return "--offset=" + std::to_string(byte / 512) + " " + shell_word(card.path) + " " +
+           std::to_string(place.sectors / 2);
 }
 
 std::string where(const host::CardPlace& card, const host::UnformattedMedium& found) {

@@ -12,13 +12,15 @@ class PosixMedia final : public host::HostMedia {
 public:
     explicit PosixMedia(const DriveMapOptions& options) : options_(options) {}
 
-    host::MediumDrive open(const host::MediumLocation& location, host::Mapping mapping, const host::NoticeSink& later) override {
+    host::MediumDrive open(const host::MediumLocation& location, host::Mapping mapping,
+                           const host::NoticeSink& later) override {
         return open_medium_drive(location, mapping, options_.clock, later);
     }
     host::MtoolsConfiguration mtools_configuration(const std::vector<std::string>& environment) override {
         return read_mtools_configuration(environment, options_.system_directory);
     }
-    host::MtoolsFileName mtools_file_name(std::string_view written, const std::vector<std::string>& environment) override {
+    host::MtoolsFileName mtools_file_name(std::string_view written,
+                                          const std::vector<std::string>& environment) override {
         return expand_mtools_file_name(written, environment);
     }
 

@@ -24,6 +24,6 @@ struct DriveMapOptions {
 // name the user's mtools files (mtools_files.h), whose file names
 // may use the environment's variables.
 host::DriveMap build_drive_map(const std::vector<std::string>& environment, int drive,
-                         const DriveMapOptions& options = {});
+                               const DriveMapOptions& options = {});
 
 }  // namespace pc::posix

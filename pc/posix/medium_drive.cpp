@@ -133,7 +133,8 @@ host::MediumDrive directory_drive(const std::string& path, const host::NoticeSin
     host::WatchedNotices watched;
     watched.no_free_space = no_free_space_notice(path);
     host::MediumDrive made;
-    made.drive = host::watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd), later), std::move(watched), later);
+    made.drive =
+        host::watched_drive(std::make_unique<DirectoryDrive>(path, std::move(fd), later), std::move(watched), later);
     if (kind == FileSystemKind::Other)
         made.notices.push_back(not_fat_notice(path, *mount));
     if (read_only)
@@ -172,8 +173,8 @@ TableSector read_table_sector(const host::MediumLocation& location) {
     return table;
 }
 
-host::MediumDrive image_drive(const host::MediumLocation& location, host::Mapping mapping, bool block_device, const DosClock& clock,
-                        const host::NoticeSink& later) {
+host::MediumDrive image_drive(const host::MediumLocation& location, host::Mapping mapping, bool block_device,
+                              const DosClock& clock, const host::NoticeSink& later) {
     if (const std::optional<std::string> mounted = card_mount(location.path))
         return unusable_medium({.kind = Kind::MountedElsewhere, .location = location, .detail = *mounted});
     const TableSector table = read_table_sector(location);
@@ -202,7 +203,8 @@ host::MediumDrive image_drive(const host::MediumLocation& location, host::Mappin
     host::CardPlace place{location.path, offset, 0, block_device, {}};
     if (block_device)
         place.partition_devices = partition_devices(location.path);
-    host::FatCardDrive card = fat_card_drive(std::move(opening.device), std::move(place), linux_card_notices(), clock, later);
+    host::FatCardDrive card =
+        fat_card_drive(std::move(opening.device), std::move(place), linux_card_notices(), clock, later);
     made.drive = std::move(card.drive);
     made.notices.insert(made.notices.end(), card.notices.begin(), card.notices.end());
     return made;
@@ -211,14 +213,15 @@ host::MediumDrive image_drive(const host::MediumLocation& location, host::Mappin
 }  // namespace
 
 host::MediumDrive open_medium_drive(const host::MediumLocation& location, host::Mapping mapping, const DosClock& clock,
-                              const host::NoticeSink& later) {
+                                    const host::NoticeSink& later) {
     if (location.path.size() >= PATH_MAX)
         return found(Kind::PathTooLong, location.path);
     struct stat status;
     if (stat(location.path.c_str(), &status) != 0)
         return cannot_open(location.path, errno);
     if (S_ISDIR(status.st_mode))
-        return mapping == host::Mapping::Mtools ? found(Kind::DirectoryForMtools, location.path) : directory_drive(location.path, later);
+        return mapping == host::Mapping::Mtools ? found(Kind::DirectoryForMtools, location.path)
+                                                : directory_drive(location.path, later);
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
         return image_drive(location, mapping, S_ISBLK(status.st_mode), clock, later);
     return unusable_medium({.kind = Kind::NotAMedium, .location = location, .mapping = mapping});

@@ -30,6 +30,6 @@ namespace pc::posix {
 // where it says, and a directory is none.
 // `later` hears the notices of what the run meets on the card (pc/host/watched_drive.h).
 host::MediumDrive open_medium_drive(const host::MediumLocation& location, host::Mapping mapping, const DosClock& clock,
-                              const host::NoticeSink& later = {});
+                                    const host::NoticeSink& later = {});
 
 }  // namespace pc::posix

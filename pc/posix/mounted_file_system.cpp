@@ -37,8 +37,9 @@ FileSystemKind file_system_kind(const Mount& mount) {
         return FileSystemKind::System;
     if (listed(fat_types, mount.type))
         return FileSystemKind::FatCard;
-    const bool system_place = std::any_of(system_directories.begin(), system_directories.end(),
-                                          [&](std::string_view directory) { return at_or_below(mount.mount_point, directory); });
+    const bool system_place =
+        std::any_of(system_directories.begin(), system_directories.end(),
+                    [&](std::string_view directory) { return at_or_below(mount.mount_point, directory); });
     return system_place ? FileSystemKind::System : FileSystemKind::Other;
 }
 

@@ -75,7 +75,7 @@ bool read_all(Reading& reading, const std::vector<std::string>& paths) {
 }  // namespace
 
 host::MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,
-                                              const std::string& system_directory) {
+                                                    const std::string& system_directory) {
     host::MtoolsConfiguration configuration;
     Reading reading(configuration);
     if (!read_all(reading, system_paths(system_directory)))

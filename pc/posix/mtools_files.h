@@ -17,6 +17,6 @@ namespace pc::posix {
 // `system_directory` ("/etc") holds the system's files; the user's home
 // comes from home_directory().
 host::MtoolsConfiguration read_mtools_configuration(const std::vector<std::string>& environment,
-                                              const std::string& system_directory);
+                                                    const std::string& system_directory);
 
 }  // namespace pc::posix

@@ -8,7 +8,8 @@ namespace pc::posix {
 
 std::string shell_word(const std::string& path) {
     const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
     });
     if (plain)
         return path;

@@ -87,8 +87,8 @@ IoResult<std::vector<CardEntry>> list_files(SectorDevice& device, const DosPath&
         const fat::DirEntry& entry = found.entry;
         if (entry.name[0] == '.' || (entry.attributes & attribute::VolumeLabel))
             continue;
-        files.push_back(CardEntry{fat::entry_name(entry), entry.attributes, entry.file_size.get(), entry.first_cluster(),
-                                  entry.write_date.get(), entry.write_time.get()});
+        files.push_back(CardEntry{fat::entry_name(entry), entry.attributes, entry.file_size.get(),
+                                  entry.first_cluster(), entry.write_date.get(), entry.write_time.get()});
     }
     return files;
 }

@@ -83,7 +83,8 @@ std::optional<Layout> choose_layout(fat::FatType type, uint32_t total_sectors, c
     return std::nullopt;
 }
 
-void fill_bpb(fat::BiosParameterBlock& bpb, const Layout& layout, uint32_t hidden_sectors, const FormatOptions& options) {
+void fill_bpb(fat::BiosParameterBlock& bpb, const Layout& layout, uint32_t hidden_sectors,
+              const FormatOptions& options) {
     bpb.jump = {0xEB, static_cast<uint8_t>(layout.type == fat::FatType::Fat32 ? 0x58 : 0x3C), 0x90};
     std::memcpy(bpb.oem_name.data(), "MSWIN4.1", 8);
     bpb.bytes_per_sector.set(512);

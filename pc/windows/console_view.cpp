@@ -35,7 +35,8 @@ void ConsoleView::copy_window_into_model() {
             !ReadConsoleOutputAttribute(output_, attributes.data(), static_cast<DWORD>(columns_), start, &read))
             continue;
         for (int col = 0; col < columns_ && col < static_cast<int>(read); ++col)
-            screen_.write_cell(row, col, {cp437_byte(characters[col]), text_attribute(attributes[col], own_attributes_)});
+            screen_.write_cell(row, col,
+                               {cp437_byte(characters[col]), text_attribute(attributes[col], own_attributes_)});
     }
 }
 

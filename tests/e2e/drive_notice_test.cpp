@@ -24,8 +24,9 @@ std::string notice_for(const std::string& path) {
 TEST(DriveNotice, ControlBytesInThePathAreEscaped) {
     support::ScratchDir scratch;
     const std::string notice = notice_for(scratch / "card\x1B[2J\x1B]0;owned\x07\r.img");
-    EXPECT_EQ(notice, "E: " + scratch.path() +
-                          "/card\\x1B[2J\\x1B]0;owned\\x07\\x0D.img: No such file or directory (no card in the drive)\n");
+    EXPECT_EQ(notice,
+              "E: " + scratch.path() +
+                  "/card\\x1B[2J\\x1B]0;owned\\x07\\x0D.img: No such file or directory (no card in the drive)\n");
 }
 
 TEST(DriveNotice, APathLongerThanLinuxTakesSaysSo) {

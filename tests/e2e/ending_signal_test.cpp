@@ -164,7 +164,8 @@ TEST_P(EndingSignal, TheRunEndsByItAndTheCardIsAsACleanEndLeavesIt) {
     // The fill's data goes out in runs, then the FAT and the entry: the
     // middle run of data comes after the few writes before the first.
     const bool fill = std::string(ending.program) == "sramprep";
-    const long data_runs = file_size(whole, "DATA.FIL") / static_cast<long>(pc::host::GatheringDevice::default_run_bytes);
+    const long data_runs =
+        file_size(whole, "DATA.FIL") / static_cast<long>(pc::host::GatheringDevice::default_run_bytes);
     const long stop_at = fill ? std::max(3L, data_runs / 2) : writes / 2;
     ASSERT_LT(stop_at, writes);
 

@@ -150,7 +150,9 @@ TEST_P(MtoolsOracle, TheProgramSeesTheDriveThatMdirSees) {
     const e2e::ProgramResult result = e2e::run_program(e2e::built_program("hardprep"), run);
 
     if (serial) {
-        EXPECT_EQ(result.exit_status, 0) << "mdir:\n" << listed.output << "hardprep:\n" << result.output << result.errors;
+        EXPECT_EQ(result.exit_status, 0) << "mdir:\n"
+                                         << listed.output << "hardprep:\n"
+                                         << result.output << result.errors;
         for (const auto& [volume_serial, where] : volumes()) {
             SCOPED_TRACE(where);
             EXPECT_EQ(e2e::file_size(where, "DATA.FIL") == 0, volume_serial == *serial);

@@ -184,7 +184,8 @@ TEST_F(FillInTmux, AnEndingSignalClosesTheFileAndGivesTheTerminalBack) {
         const PaneCapture shown = pane.settled(drawn);
         ASSERT_TRUE(drawn(shown)) << "row " << progress_row + 1 << ": " << shown.rows.at(progress_row);
         EXPECT_EQ(std::vector<std::string>(shown.rows.begin(), shown.rows.begin() + static_cast<long>(progress_row)),
-                  std::vector<std::string>(expected.rows().begin(), expected.rows().begin() + static_cast<long>(progress_row)));
+                  std::vector<std::string>(expected.rows().begin(),
+                                           expected.rows().begin() + static_cast<long>(progress_row)));
     }
 }
 

@@ -166,7 +166,8 @@ TEST_F(ReportInTmux, TheNoticeWaitsBelowUntilTheRunHasGivenTheTerminalBack) {
     pane.send_keys("x");
     ASSERT_TRUE(pane.wait_for_end()) << "the key did not end the prompt";
     EXPECT_EQ(pane.exit_status(), disk_not_ready);
-    expect_screen(pane, screen_with(report, "\r\nE: " + card + ": No such file or directory (no card in the drive)\r\n"));
+    expect_screen(pane,
+                  screen_with(report, "\r\nE: " + card + ": No such file or directory (no card in the drive)\r\n"));
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }
 

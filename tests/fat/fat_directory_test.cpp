@@ -99,10 +99,10 @@ TEST(FatDirectory, EntriesAreClassifiedByTheirFirstByteAndAttributes) {
         uint8_t attributes;
         EntryKind kind;
     };
-    for (const Case& c : {Case{0x00, 0x20, EntryKind::End}, Case{0xE5, 0x20, EntryKind::Deleted},
-                          Case{0x41, 0x0F, EntryKind::LongName}, Case{0x41, 0xCF, EntryKind::LongName}, Case{0x41, 0x3F, EntryKind::Live},
-                          Case{'A', 0x08, EntryKind::Live}, Case{'A', 0x10, EntryKind::Live},
-                          Case{0x05, 0x00, EntryKind::Live}}) {
+    for (const Case& c :
+         {Case{0x00, 0x20, EntryKind::End}, Case{0xE5, 0x20, EntryKind::Deleted}, Case{0x41, 0x0F, EntryKind::LongName},
+          Case{0x41, 0xCF, EntryKind::LongName}, Case{0x41, 0x3F, EntryKind::Live}, Case{'A', 0x08, EntryKind::Live},
+          Case{'A', 0x10, EntryKind::Live}, Case{0x05, 0x00, EntryKind::Live}}) {
         DirEntry entry;
         entry.name.fill(' ');
         entry.name[0] = static_cast<char>(c.first);

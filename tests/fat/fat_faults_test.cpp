@@ -184,7 +184,8 @@ TEST(FatMetadataFault, FatCopiesThatTheCardRefusesTwiceAreLeftToTheCheckerWithAN
         EXPECT_EQ(made.drive->flush().ok(), !refused_again);
         EXPECT_EQ(tools::check_volume(*medium).empty(), !refused_again);
         EXPECT_TRUE(made.drive->flush().ok());  // the card takes them now: nothing more to hear
-        EXPECT_EQ(notices, refused_again ? std::vector<std::string>{"unwritten: card.img"} : std::vector<std::string>{});
+        EXPECT_EQ(notices,
+                  refused_again ? std::vector<std::string>{"unwritten: card.img"} : std::vector<std::string>{});
         EXPECT_EQ(tools::check_volume(*medium), std::vector<std::string>{});
         EXPECT_EQ(*tools::read_file(*medium, {"DATA.FIL"}), pattern(3000));
     }

@@ -46,49 +46,69 @@ Le16 le16(uint16_t value) {
 const std::vector<Damage> damages = {
     {"ChainLoop", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 2, first); },
      DeviceError::GeneralFailure},
-    {"ChainLoopsOnItself", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, first + 1); },
+    {"ChainLoopsOnItself",
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, first + 1); },
      DeviceError::GeneralFailure},
     {"ChainLeavesTheVolume", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xF00); },
      DeviceError::GeneralFailure},
     {"ChainRunsIntoAFreeCluster", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0); },
      DeviceError::GeneralFailure},
-    {"ChainRunsIntoABadCluster", [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xFF7); },
+    {"ChainRunsIntoABadCluster",
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t first) { p.set_fat(first + 1, 0xFF7); },
      DeviceError::GeneralFailure},
     {"FirstClusterOutOfRange",
-     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(4000); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) {
+         set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(4000); });
+     },
      DeviceError::GeneralFailure},
     {"FirstClusterOne",
-     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(1); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) {
+         set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(1); });
+     },
      DeviceError::GeneralFailure},
     {"SizeLargerThanItsChain",
-     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.file_size.set(3 * 512 + 1); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) {
+         set_data_fil_entry(p, [](DirEntry& e) { e.file_size.set(3 * 512 + 1); });
+     },
      DeviceError::GeneralFailure, false},
     {"SizeWithoutAChain",
-     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) { set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(0); }); },
+     [](tools::MemoryDevice&, VolumeProbe& p, uint32_t) {
+         set_data_fil_entry(p, [](DirEntry& e) { e.set_first_cluster(0); });
+     },
      DeviceError::GeneralFailure, false},
     {"ZeroSizedFat",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(0)); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) {
+         patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(0));
+     },
      DeviceError::UnknownMedia},
     {"FatTooSmallForTheClusters",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(1)); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) {
+         patch_boot(m, 0, &BiosParameterBlock::fat_size_16, le16(1));
+     },
      DeviceError::UnknownMedia},
     {"ZeroSectorsPerCluster",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{0}); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) {
+         patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{0});
+     },
      DeviceError::UnknownMedia},
     {"SectorsPerClusterNotAPowerOfTwo",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{3}); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) {
+         patch_boot(m, 0, &BiosParameterBlock::sectors_per_cluster, uint8_t{3});
+     },
      DeviceError::UnknownMedia},
     {"BytesPerSector1024",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::bytes_per_sector, le16(1024)); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) {
+         patch_boot(m, 0, &BiosParameterBlock::bytes_per_sector, le16(1024));
+     },
      DeviceError::UnknownMedia},
     {"NoFats",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { patch_boot(m, 0, &BiosParameterBlock::fat_count, uint8_t{0}); },
+     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) {
+         patch_boot(m, 0, &BiosParameterBlock::fat_count, uint8_t{0});
+     },
      DeviceError::UnknownMedia},
-    {"BlankBootSector",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { std::fill_n(m.bytes().begin(), 512, 0); },
+    {"BlankBootSector", [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { std::fill_n(m.bytes().begin(), 512, 0); },
      DeviceError::UnknownMedia},
-    {"TruncatedImage",
-     [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { m.bytes().resize(m.bytes().size() / 2); },
+    {"TruncatedImage", [](tools::MemoryDevice& m, VolumeProbe&, uint32_t) { m.bytes().resize(m.bytes().size() / 2); },
      DeviceError::UnknownMedia},
 };
 

@@ -12,7 +12,8 @@
 namespace fuzz {
 
 std::vector<uint8_t> image_from(std::span<const uint8_t> input, size_t largest) {
-    std::vector<uint8_t> image(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), largest)));
+    std::vector<uint8_t> image(input.begin(),
+                               input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), largest)));
     size_t size = (image.size() + 511) / 512 * 512;
     if (image.size() >= 512) {
         if (const auto g = pc::fat::parse_boot_sector(std::span(image).first(512)))
@@ -27,15 +28,16 @@ namespace {
 bool ends_cleanly(pc::fat::Volume& volume, pc::fat::DirectoryRef directory, int depth) {
     bool clean = true;
     bool ended = false;
-    const pc::IoStatus walked = pc::fat::walk_directory(volume, directory, [&](uint32_t, std::span<const uint8_t> data) {
-        for (size_t slot = 0; slot < data.size(); slot += 32) {
-            const auto entry = data.subspan(slot, 32);
-            if (ended && std::any_of(entry.begin(), entry.end(), [](uint8_t b) { return b != 0; }))
-                clean = false;
-            ended = ended || entry[0] == 0;
-        }
-        return clean;
-    });
+    const pc::IoStatus walked =
+        pc::fat::walk_directory(volume, directory, [&](uint32_t, std::span<const uint8_t> data) {
+            for (size_t slot = 0; slot < data.size(); slot += 32) {
+                const auto entry = data.subspan(slot, 32);
+                if (ended && std::any_of(entry.begin(), entry.end(), [](uint8_t b) { return b != 0; }))
+                    clean = false;
+                ended = ended || entry[0] == 0;
+            }
+            return clean;
+        });
     if (!walked || !clean || depth == 8)
         return walked.ok() && clean;
     const auto entries = pc::fat::list_directory(volume, directory);

@@ -15,7 +15,8 @@ void expect_reference(float value, front::NumberItemBuffer& buffer) {
     const std::string fast(front::number_item(value, buffer));
     const std::string exact = support::reference_number_item(value);
     if (fast != exact) {
-        std::fprintf(stderr, "%a: \"%s\", the reference \"%s\"\n", static_cast<double>(value), fast.c_str(), exact.c_str());
+        std::fprintf(stderr, "%a: \"%s\", the reference \"%s\"\n", static_cast<double>(value), fast.c_str(),
+                     exact.c_str());
         std::abort();
     }
 }

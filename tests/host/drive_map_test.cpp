@@ -75,7 +75,8 @@ TEST_F(DriveMapTest, DirectoryMapsToADirectoryDriveAndOtherLettersToNothing) {
     EXPECT_TRUE(make_data_file(*map.drives[E]).ok());
     EXPECT_TRUE(exists(card + "/DATA.FIL"));
     ASSERT_EQ(map.notices.size(), 1u);
-    EXPECT_EQ(map.notices[0].text, "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only");
+    EXPECT_EQ(map.notices[0].text,
+              "E: " + card + " is a tmpfs file system, not a FAT card; the logger reads FAT cards only");
 }
 
 TEST_F(DriveMapTest, MissingPathIsADriveWithoutACard) {

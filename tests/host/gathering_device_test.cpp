@@ -289,7 +289,8 @@ TEST(GatheringDevice, WhatTheHostDidNotStoreIsCutOffTheFileAtItsClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FatCard card(4 * 512);
-        const uint32_t first_data_sector = fat::parse_boot_sector(std::span(card.below->bytes).first(512))->first_data_sector;
+        const uint32_t first_data_sector =
+            fat::parse_boot_sector(std::span(card.below->bytes).first(512))->first_data_sector;
         card.below->room = first_data_sector + static_cast<uint64_t>(c.room_in_blocks);
         card.below->failing_syncs = c.failing_syncs;
         auto file = card.drive->create({"DATA.FIL"}, 0);

@@ -36,7 +36,8 @@ const Medium media[] = {
     {"ext3", "mkfs.ext3", "mkfs.ext3 -q -F CARD", "an ext3 file system"},
     {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F CARD", "an ext4 file system"},
     {"exFAT", "mkfs.exfat", "mkfs.exfat CARD", "an exFAT file system"},
-    {"a GPT disk", "sfdisk", "echo 'label: gpt' | sfdisk -q CARD", "a GPT partition table, whose partitions are not read"},
+    {"a GPT disk", "sfdisk", "echo 'label: gpt' | sfdisk -q CARD",
+     "a GPT partition table, whose partitions are not read"},
     {"an MBR with a Linux partition", "sfdisk", "echo 'start=2048, type=83' | sfdisk -q CARD",
      "a partition table with no FAT volume in it"},
     {"FAT of 4096-byte sectors", "mkfs.fat", "mkfs.fat -S 4096 CARD",
@@ -44,11 +45,11 @@ const Medium media[] = {
     {"FAT32 of fewer clusters than FAT32 needs", "mkfs.fat", "mkfs.fat -F 32 -s 8 CARD",
      "a FAT32 file system of 1,018 clusters, where FAT32 needs at least 65,525"},
     {"a FAT boot sector without sectors per cluster", "mkfs.fat",
-     "mkfs.fat CARD && printf '\\000' | dd of=CARD bs=1 seek=13 conv=notrunc status=none",
-     "a damaged FAT boot sector"},
+     "mkfs.fat CARD && printf '\\000' | dd of=CARD bs=1 seek=13 conv=notrunc status=none", "a damaged FAT boot sector"},
     {"an NTFS boot sector", "printf", "printf '\\353\\122\\220NTFS    ' | dd of=CARD conv=notrunc status=none",
      "an NTFS file system"},
-    {"three bytes of a jump", "printf", "printf '\\353\\074\\220' | dd of=CARD status=none", "data of no known file system"},
+    {"three bytes of a jump", "printf", "printf '\\353\\074\\220' | dd of=CARD status=none",
+     "data of no known file system"},
 };
 
 class MediumContents : public ::testing::TestWithParam<Medium> {

@@ -24,12 +24,14 @@ struct ParseCase {
 const ParseCase parse_cases[] = {
     {"one line", "drive e: file=\"/dev/sdb1\"\n", {drive('E', "/dev/sdb1")}},
     {"offset and partition", "drive m: file=\"/img/hd\" partition=1 offset=128", {drive('M', "/img/hd", 128, 1)}},
-    {"hex and octal numbers", "drive e: file=\"/x\" offset=0x8000 drive f: file=\"/y\" offset=010",
+    {"hex and octal numbers",
+     "drive e: file=\"/x\" offset=0x8000 drive f: file=\"/y\" offset=010",
      {drive('E', "/x", 0x8000), drive('F', "/y", 8)}},
     // strtoul stops at the first other character, and mtools steps over it.
     {"a unit after a number is dropped", "drive e: file=\"/x\" offset=32k", {drive('E', "/x", 32)}},
     {"upper-case keywords and letter", "DRIVE E: FILE=\"/Card/Img\"", {drive('E', "/Card/Img")}},
-    {"spread over lines, spaces around =", "drive e:\n  file = \"/x\"\n  exclusive\n  offset = 512\n",
+    {"spread over lines, spaces around =",
+     "drive e:\n  file = \"/x\"\n  exclusive\n  offset = 512\n",
      {drive('E', "/x", 512)}},
     {"no spaces at all", "drive e:file=\"/x\"offset=5", {drive('E', "/x", 5)}},
     {"letter apart from its colon", "drive e : file=\"/x\"", {drive('E', "/x")}},
@@ -39,16 +41,20 @@ const ParseCase parse_cases[] = {
      "MTOOLS_SKIP_CHECK=1\nmtools_lower_case=1 mtools_date_string=\"yyyy\"\n"
      "drive a: file=\"/dev/fd0\" exclusive 1.44m mformat_only nolock=0 use_xdf=1 fat=-1 data_map=1s\n",
      {drive('A', "/dev/fd0", 0, 0, 3)}},
-    {"comments", "# drive x: file=\"/no\"\ndrive e: file=\"/x\" # offset=7\n  # partition=2\n",
+    {"comments",
+     "# drive x: file=\"/no\"\ndrive e: file=\"/x\" # offset=7\n  # partition=2\n",
      {drive('E', "/x", 0, 0, 2)}},
     {"several drives in order", "drive b: file=\"/b\" drive a: file=\"/a\"", {drive('B', "/b"), drive('A', "/a")}},
-    {"placement keywords", "drive+ e: file=\"/after\"\n+drive e: file=\"/before\"\nclear_drive f",
+    {"placement keywords",
+     "drive+ e: file=\"/after\"\n+drive e: file=\"/before\"\nclear_drive f",
      {drive('E', "/after", 0, 0, 1, MtoolsPlacement::Append), drive('E', "/before", 0, 0, 2, MtoolsPlacement::Prepend),
       drive('F', "", 0, 0, 3, MtoolsPlacement::Clear)}},
     {"partition numbers mtools passes over later", "drive e: file=\"/x\" partition=5", {drive('E', "/x", 0, 5)}},
     {"a drive that is no letter", "drive 1: file=\"/x\" drive e: file=\"/y\"", {drive('E', "/y")}},
     // 254 characters and the newline: the longest line that mtools takes.
-    {"the longest line", "drive e: file=\"/" + std::string(237, 'a') + "\"\n", {drive('E', "/" + std::string(237, 'a'))}},
+    {"the longest line",
+     "drive e: file=\"/" + std::string(237, 'a') + "\"\n",
+     {drive('E', "/" + std::string(237, 'a'))}},
     {"empty", "", {}},
 };
 

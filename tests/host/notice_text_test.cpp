@@ -79,36 +79,40 @@ TEST_P(FormatCommand, FormatsTheVolumesPlaceAndNothingElse) {
     EXPECT_EQ(fix, c.fix) << notice;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FormatCommand, testing::Values(
-    FormatCase{"a whole image", image, zeros_at({0, 0, 2048}), "format it with mkfs.fat p.img, which erases it"},
-    FormatCase{"a partition of an image", image, zeros_at({1, 2048, 6145}),
-               "format it with mkfs.fat --offset=2048 p.img 3072, which erases it"},
-    FormatCase{"an image at an mtools offset", CardPlace{"p.img", 32256, 0, false, {}}, zeros_at({0, 0, 4000}),
-               "format it with mkfs.fat --offset=63 p.img 2000, which erases it"},
-    FormatCase{"an offset inside a sector", CardPlace{"p.img", 1000, 0, false, {}}, zeros_at({0, 0, 4000}),
-               "format it with mkfs.fat (the volume starts 1000 bytes into p.img), which erases it"},
-    FormatCase{"a partition with a device of its own", disk, zeros_at({2, 8192, 8192}),
-               "format it with mkfs.fat /dev/sdb2, which erases it"},
-    FormatCase{"a partition without a device of its own", disk_without_nodes, zeros_at({1, 2048, 6144}),
-               "format it with mkfs.fat --offset=2048 /dev/loop2 3072, which erases it"},
-    FormatCase{"a path that the shell would split", CardPlace{"my card.img", 0, 0, false, {}}, zeros_at({0, 0, 64}),
-               "format it with mkfs.fat 'my card.img', which erases it"},
-    FormatCase{"a GPT disk", disk, UnformattedMedium{"a GPT partition table", std::nullopt, std::nullopt, true},
-               "map the device of the card's FAT partition itself (such as /dev/sdb1) instead"},
-    FormatCase{"a table with no FAT partition", disk, UnformattedMedium{"a partition table", std::nullopt, std::nullopt, false},
-               "mark the card's partition for the logger as FAT (type 0Ch, with fdisk) and run again for the command "
-               "that formats it"},
-    FormatCase{"FAT32 of 4 KiB clusters, too few", image, mismatched({32, 65404, 8}),
-               "format it with mkfs.fat -F 16 p.img (or keep FAT32 with fewer sectors per cluster: mkfs.fat -F 32 "
-               "-s 4 p.img), which erases it"},
-    FormatCase{"FAT32 of one sector a cluster, too few", image, mismatched({32, 64936, 1}),
-               "format it with mkfs.fat -F 16 p.img, which erases it"},
-    FormatCase{"FAT16, too many", image, mismatched({16, 70000, 4}),
-               "format it with mkfs.fat -F 32 p.img (or keep FAT16 with more sectors per cluster: mkfs.fat -F 16 "
-               "-s 8 p.img), which erases it"},
-    FormatCase{"FAT16, too few", image, mismatched({16, 3000, 4}),
-               "format it with mkfs.fat -F 12 p.img (or keep FAT16 with fewer sectors per cluster: mkfs.fat -F 16 "
-               "-s 2 p.img), which erases it"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatCommand,
+    testing::Values(
+        FormatCase{"a whole image", image, zeros_at({0, 0, 2048}), "format it with mkfs.fat p.img, which erases it"},
+        FormatCase{"a partition of an image", image, zeros_at({1, 2048, 6145}),
+                   "format it with mkfs.fat --offset=2048 p.img 3072, which erases it"},
+        FormatCase{"an image at an mtools offset", CardPlace{"p.img", 32256, 0, false, {}}, zeros_at({0, 0, 4000}),
+                   "format it with mkfs.fat --offset=63 p.img 2000, which erases it"},
+        FormatCase{"an offset inside a sector", CardPlace{"p.img", 1000, 0, false, {}}, zeros_at({0, 0, 4000}),
+                   "format it with mkfs.fat (the volume starts 1000 bytes into p.img), which erases it"},
+        FormatCase{"a partition with a device of its own", disk, zeros_at({2, 8192, 8192}),
+                   "format it with mkfs.fat /dev/sdb2, which erases it"},
+        FormatCase{"a partition without a device of its own", disk_without_nodes, zeros_at({1, 2048, 6144}),
+                   "format it with mkfs.fat --offset=2048 /dev/loop2 3072, which erases it"},
+        FormatCase{"a path that the shell would split", CardPlace{"my card.img", 0, 0, false, {}}, zeros_at({0, 0, 64}),
+                   "format it with mkfs.fat 'my card.img', which erases it"},
+        FormatCase{"a GPT disk", disk, UnformattedMedium{"a GPT partition table", std::nullopt, std::nullopt, true},
+                   "map the device of the card's FAT partition itself (such as /dev/sdb1) instead"},
+        FormatCase{
+            "a table with no FAT partition", disk,
+            UnformattedMedium{"a partition table", std::nullopt, std::nullopt, false},
+            "mark the card's partition for the logger as FAT (type 0Ch, with fdisk) and run again for the command "
+            "that formats it"},
+        FormatCase{"FAT32 of 4 KiB clusters, too few", image, mismatched({32, 65404, 8}),
+                   "format it with mkfs.fat -F 16 p.img (or keep FAT32 with fewer sectors per cluster: mkfs.fat -F 32 "
+                   "-s 4 p.img), which erases it"},
+        FormatCase{"FAT32 of one sector a cluster, too few", image, mismatched({32, 64936, 1}),
+                   "format it with mkfs.fat -F 16 p.img, which erases it"},
+        FormatCase{"FAT16, too many", image, mismatched({16, 70000, 4}),
+                   "format it with mkfs.fat -F 32 p.img (or keep FAT16 with more sectors per cluster: mkfs.fat -F 16 "
+                   "-s 8 p.img), which erases it"},
+        FormatCase{"FAT16, too few", image, mismatched({16, 3000, 4}),
+                   "format it with mkfs.fat -F 12 p.img (or keep FAT16 with fewer sectors per cluster: mkfs.fat -F 16 "
+                   "-s 2 p.img), which erases it"}),
     support::CaseName());
 
 TEST(CardNotice, ToolsWithoutAnOffsetAreGivenThePartitionsDevice) {

@@ -99,7 +99,8 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     const std::string path = dir / "out.txt";
     posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)),
+                              FakeClock::reading);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
@@ -119,7 +120,8 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     const std::string path = dir / "out.txt";
     posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
-    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+    BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)),
+                              FakeClock::reading);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -146,7 +148,8 @@ TEST(BufferedFileStream, SmallItemsGoOutWhenTheyFillTheBuffer) {
         const std::string path = dir / "out.txt";
         posix::OwnedFd file(open_for_writing(path));
         FakeClock clock;
-        BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)), FakeClock::reading);
+        BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)),
+                                  FakeClock::reading);
         std::string sent;
         for (size_t i = 0; i < c.items; ++i) {
             const std::string item(c.item_bytes, static_cast<char>('a' + i % 26));
@@ -187,7 +190,6 @@ TEST(BufferedFileStream, AnEndingSignalWritesWhatWaitsAndTheStreamGoesOn) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(support::read_text(path), "Writing sector 1  2  3  4 ");
 }
-
 
 // The ending signal that comes while flush() sends what waits: the stream
 // below takes the signal in the middle of that write. The bytes go out

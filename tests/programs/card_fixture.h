@@ -49,7 +49,7 @@ inline void fill_leaving(pc::tools::MemoryDevice& card, uint32_t left) {
 }
 
 inline std::optional<pc::tools::CardEntry> entry(pc::tools::MemoryDevice& card, const std::string& name,
-                                               const pc::DosPath& directory = {}) {
+                                                 const pc::DosPath& directory = {}) {
     auto listed = pc::tools::list_files(card, directory);
     if (!listed)
         return std::nullopt;

@@ -36,7 +36,8 @@ void PrintTo(const Moment& moment, std::ostream* out) { *out << moment.what; }
 std::string pattern_of(const std::string& row) {
     std::string pattern;
     for (char c : row)
-        pattern += c == '#' ? std::string("[0-9A-F]") : std::regex_replace(std::string(1, c), std::regex(R"([.^$|()\[\]{}*+?\\/])"), R"(\$&)");
+        pattern += c == '#' ? std::string("[0-9A-F]")
+                            : std::regex_replace(std::string(1, c), std::regex(R"([.^$|()\[\]{}*+?\\/])"), R"(\$&)");
     return pattern + " *";
 }
 

@@ -48,8 +48,10 @@ TrialMaker once_at_each_request(IoError error) {
             Faults faults;
             faults.version = version;
             faults.requests = {Fault::at(0, static_cast<int>(k), error)};
-            const std::string where = k <= oracle.steps().size() ? step_name(oracle.steps()[k - 1].step) : "after the end";
-            trials.push_back({"request " + std::to_string(k) + " (" + where + ")", faults, oracle.once_at_request(k, error)});
+            const std::string where =
+                k <= oracle.steps().size() ? step_name(oracle.steps()[k - 1].step) : "after the end";
+            trials.push_back(
+                {"request " + std::to_string(k) + " (" + where + ")", faults, oracle.once_at_request(k, error)});
         }
         return trials;
     };

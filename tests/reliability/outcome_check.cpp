@@ -188,8 +188,8 @@ size_t FsckBatch::check() {
             break;
         case FsckVerdict::Repairable:
             script += "fsck.fat -n " + quoted + " >/dev/null 2>&1 && echo " + index + " sees nothing\n";
-            script += "fsck.fat -a " + quoted + " >/dev/null 2>&1; fsck.fat -n " + quoted + " >/dev/null 2>&1 || echo " +
-                      index + " not repaired\n";
+            script += "fsck.fat -a " + quoted + " >/dev/null 2>&1; fsck.fat -n " + quoted +
+                      " >/dev/null 2>&1 || echo " + index + " not repaired\n";
             break;
         case FsckVerdict::LostClustersAtWorst:
             // Every line but the banner, the lost clusters and the summary.

@@ -17,7 +17,9 @@ public:
             data = data.first(std::min<size_t>(plan_->kept, data.size()));
         return inner_->write(offset, data);
     }
-    pc::IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override { return inner_->read(offset, data); }
+    pc::IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override {
+        return inner_->read(offset, data);
+    }
     pc::IoStatus set_size(uint32_t length) override { return inner_->set_size(length); }
     pc::IoStatus close() override { return inner_->close(); }
 

@@ -115,7 +115,9 @@ int exit_status_of(pid_t child) {
 
 }  // namespace
 
-std::string built_program(const std::string& name) { return std::string(CARDPREP_BINARY_DIR) + "/" + name + "/" + name; }
+std::string built_program(const std::string& name) {
+    return std::string(CARDPREP_BINARY_DIR) + "/" + name + "/" + name;
+}
 
 StartedProgram::StartedProgram(const std::string& path, const ProgramRun& run)
     : output_(anonymous_file()), errors_(anonymous_file()) {

@@ -28,6 +28,8 @@ std::string shell_quoted(const std::string& text) {
     return quoted + "'";
 }
 
-bool have_tool(const std::string& name) { return shell("command -v " + shell_quoted(name) + " >/dev/null").status == 0; }
+bool have_tool(const std::string& name) {
+    return shell("command -v " + shell_quoted(name) + " >/dev/null").status == 0;
+}
 
 }  // namespace support

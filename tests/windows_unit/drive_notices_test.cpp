@@ -64,10 +64,10 @@ TEST_P(WindowsNotice, NamesNoLinuxCommand) {
 INSTANTIATE_TEST_SUITE_P(All, WindowsNotice, ::testing::ValuesIn(notices()), support::CaseName());
 
 TEST(WindowsCardNotice, ATooSmallFat32IsFormattedAsFatOrWithSmallerClusters) {
-    EXPECT_EQ(windows_card_notices().no_fat({"C:\\card.img", 0, 0, false, {}},
-                                            {"a FAT32 file system of 65,404 clusters, where FAT32 needs at least 65,525",
-                                             host::FormatPlace{0, 0, 524288},
-                                             host::ClusterCountMismatch{32, 65404, 8}, false}),
+    EXPECT_EQ(windows_card_notices().no_fat(
+                  {"C:\\card.img", 0, 0, false, {}},
+                  {"a FAT32 file system of 65,404 clusters, where FAT32 needs at least 65,525",
+                   host::FormatPlace{0, 0, 524288}, host::ClusterCountMismatch{32, 65404, 8}, false}),
               "C:\\card.img holds no FAT file system (found: a FAT32 file system of 65,404 clusters, where FAT32 "
               "needs at least 65,525): format the card with format X: /FS:FAT (or keep FAT32 with smaller clusters: "
               "format X: /FS:FAT32 /A:2048), X: being the card reader's letter, which erases it, and take the image "
