@@ -59,7 +59,7 @@ public:
     bool metadata_unwritten() const { return failed_write_ || fat_.failed_write(); }
     // On the fill's every block: the test stays in the caller.
     IoStatus data_writable() const {
-        if (!failed_write_ && !fat_.failed_write()) [[likely]]
+        if (!metadata_unwritten()) [[likely]]
             return Done{};
         return unexpected(failed_write_ ? *failed_write_ : *fat_.failed_write());
     }

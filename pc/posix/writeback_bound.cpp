@@ -18,7 +18,6 @@ int sync_range(int fd, uint64_t begin, uint64_t end, unsigned flags) {
     return result == 0 ? 0 : errno;
 }
 
-// A file system that takes no ranges (ESPIPE, EINVAL) is synced whole.
 bool takes_no_ranges(int error) { return error == ESPIPE || error == EINVAL || error == ENOSYS; }
 
 int sync_whole(int fd) {
@@ -43,21 +42,19 @@ void WritebackBound::wrote(uint64_t offset, uint64_t bytes) {
     gathered_ += bytes;
 }
 
+// A file system that takes no ranges has the whole file synced at each
+// turn instead, and so nothing left on its way.
 int WritebackBound::turn() {
     constexpr unsigned written = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (!sent_.empty()) {
-        const int error = sync_range(fd_, sent_.begin, sent_.end, written);
-        if (error != 0)
-            return takes_no_ranges(error) ? sync_whole(fd_) : error;
-    }
-    const int error = sync_range(fd_, gathering_.begin, gathering_.end, SYNC_FILE_RANGE_WRITE);
-    if (error != 0 && !takes_no_ranges(error))
-        return error;
-    if (error != 0) {
-        if (const int whole = sync_whole(fd_); whole != 0)
-            return whole;
+    int error = sent_.empty() ? 0 : sync_range(fd_, sent_.begin, sent_.end, written);
+    if (error == 0)
+        error = sync_range(fd_, gathering_.begin, gathering_.end, SYNC_FILE_RANGE_WRITE);
+    if (takes_no_ranges(error)) {
+        error = sync_whole(fd_);
         gathering_ = {};
     }
+    if (error != 0)
+        return error;
     sent_ = gathering_;
     gathering_ = {};
     gathered_ = 0;

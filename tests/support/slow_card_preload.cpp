@@ -32,9 +32,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "tests/support/preloaded_card.h"
 #include <algorithm>
 
 namespace {
+
+namespace preloaded = support::preloaded;
+using preloaded::next;
 
 struct Range {
     uint64_t begin = 0;
@@ -54,8 +59,7 @@ struct HeldFile {
 
 struct Card {
     bool loaded = false;
-    char path[4096] = {};
-    size_t path_length = 0;
+    preloaded::CardPath path;
     uint64_t bound = 0;
     bool no_direct = false;
     int report_fd = -1;
@@ -67,23 +71,13 @@ struct Card {
 
 Card card;
 
-template <class Function>
-Function next(const char* name) {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
 using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 
 void load() {
     if (card.loaded)
         return;
     card.loaded = true;
-    if (const char* path = std::getenv("CARDPREP_SLOW_CARD")) {
-        card.path_length = std::strlen(path);
-        if (card.path_length >= sizeof card.path)
-            card.path_length = 0;
-        std::memcpy(card.path, path, card.path_length);
-    }
+    card.path.take(std::getenv("CARDPREP_SLOW_CARD"));
     if (const char* bound = std::getenv("CARDPREP_SLOW_CARD_BOUND"))
         card.bound = std::strtoull(bound, nullptr, 10);
     if (const char* no_direct = std::getenv("CARDPREP_SLOW_CARD_NO_DIRECT"))
@@ -95,15 +89,7 @@ void load() {
 // The card itself, or a file under the directory that it names.
 bool on_the_card(int fd) {
     load();
-    if (card.path_length == 0 || fd == card.report_fd)
-        return false;
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[sizeof card.path + 1];
-    const ssize_t length = ::readlink(link, target, sizeof target);
-    if (length < static_cast<ssize_t>(card.path_length) || std::memcmp(target, card.path, card.path_length) != 0)
-        return false;
-    return static_cast<size_t>(length) == card.path_length || target[card.path_length] == '/';
+    return fd != card.report_fd && preloaded::place_of(fd, card.path) != preloaded::Place::Elsewhere;
 }
 
 HeldFile* held_file(int fd) {

@@ -28,12 +28,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/preloaded_card.h"
+
 namespace {
+
+namespace preloaded = support::preloaded;
+using preloaded::next;
+using preloaded::Place;
 
 struct Plan {
     bool loaded = false;
-    char card[4096] = {};
-    size_t card_length = 0;
+    preloaded::CardPath card;
     long stop_at = 0;
     bool stop_at_lock = false;
     int signal = SIGSTOP;
@@ -48,21 +53,11 @@ using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using WritevFunction = ssize_t (*)(int, const iovec*, int);
 using FlockFunction = int (*)(int, int);
 
-template <class Function>
-Function next(const char* name) {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
 void load_plan() {
     if (plan.loaded)
         return;
     plan.loaded = true;
-    if (const char* card = std::getenv("CARDPREP_WRITE_STOP_CARD")) {
-        plan.card_length = std::strlen(card);
-        if (plan.card_length >= sizeof plan.card)
-            plan.card_length = 0;
-        std::memcpy(plan.card, card, plan.card_length);
-    }
+    plan.card.take(std::getenv("CARDPREP_WRITE_STOP_CARD"));
     if (const char* at = std::getenv("CARDPREP_WRITE_STOP_AT"))
         plan.stop_at = std::atol(at);
     if (const char* lock = std::getenv("CARDPREP_WRITE_STOP_LOCK"))
@@ -73,22 +68,8 @@ void load_plan() {
         plan.count_fd = ::open(count, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-enum class Place { Elsewhere, Card, OnCard };
-
 // The card itself, a file on the directory drive that it names, or neither.
-Place place_of(int fd) {
-    if (plan.card_length == 0 || fd == plan.count_fd)
-        return Place::Elsewhere;
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[sizeof plan.card + 1];
-    const ssize_t length = ::readlink(link, target, sizeof target);
-    if (length < static_cast<ssize_t>(plan.card_length) || std::memcmp(target, plan.card, plan.card_length) != 0)
-        return Place::Elsewhere;
-    if (static_cast<size_t>(length) == plan.card_length)
-        return Place::Card;
-    return target[plan.card_length] == '/' ? Place::OnCard : Place::Elsewhere;
-}
+Place place_of(int fd) { return fd == plan.count_fd ? Place::Elsewhere : preloaded::place_of(fd, plan.card); }
 
 bool on_the_card(int fd) { return place_of(fd) != Place::Elsewhere; }
 
