@@ -122,6 +122,7 @@ std::string magnitude_text(float magnitude) {
 }
 
 constexpr float whole_limit = 1e7f;
+constexpr float no_count = NumberItemBuffer::no_count;
 
 // Whole numbers of up to seven digits, every block counter below
 // 10,000,000 among them, are exact and need no rounding.
@@ -131,12 +132,35 @@ std::string_view whole_number_item(char sign, float magnitude, NumberItemBuffer&
     char* end = std::to_chars(start + 1, start + buffer.text.size() - 1, static_cast<uint32_t>(magnitude)).ptr;
     *end++ = ' ';
     buffer.size = static_cast<size_t>(end - start);
+    buffer.counts_on_at = sign == ' ' && magnitude + 1 < whole_limit ? magnitude + 1 : no_count;
     return {start, buffer.size};
+}
+
+// One up from the whole number in the buffer: the last digit counts on,
+// nines carry, and a carry out of the first digit makes the item one digit
+// longer.
+std::string_view count_up(NumberItemBuffer& buffer) {
+    char* const first = buffer.text.data() + 1;
+    char* digit = buffer.text.data() + buffer.size - 2;
+    while (digit >= first && *digit == '9')
+        *digit-- = '0';
+    if (digit >= first) {
+        ++*digit;
+    } else {
+        *first = '1';
+        buffer.text[buffer.size - 1] = '0';
+        buffer.text[buffer.size++] = ' ';
+    }
+    const float next = buffer.counts_on_at + 1;
+    buffer.counts_on_at = next < whole_limit ? next : no_count;
+    return {buffer.text.data(), buffer.size};
 }
 
 }  // namespace
 
 std::string_view number_item(float value, NumberItemBuffer& buffer) {
+    if (value == buffer.counts_on_at)
+        return count_up(buffer);
     const char sign = value < 0 ? '-' : ' ';
     const float magnitude = std::fabs(value);
     if (magnitude < whole_limit && magnitude == std::floor(magnitude))
@@ -147,6 +171,7 @@ std::string_view number_item(float value, NumberItemBuffer& buffer) {
     char* end = std::copy(text.begin(), text.end(), buffer.text.data() + 1);
     *end++ = ' ';
     buffer.size = static_cast<size_t>(end - buffer.text.data());
+    buffer.counts_on_at = no_count;
     return {buffer.text.data(), buffer.size};
 }
 
