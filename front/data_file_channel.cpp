@@ -111,12 +111,14 @@ void DataFileChannel::hand_over() {
             raise_access_failure(state_ == State::Closing);
     }
     const size_t taken = count_;
-    const uint8_t* bytes = lent_ ? lent_ : buffer_.data();
+    const uint8_t* lent = lent_;
     count_ = 0;
     lent_ = nullptr;
     if (taken == 0)
         return;
-    const auto written = dos_.write(handle_, std::span(bytes, taken));
+    // The lent text is a constant of the program (see ConstantText).
+    const auto written = lent ? dos_.write(handle_, pc::ConstantBytes::vouched(std::span(lent, taken)))
+                              : dos_.write(handle_, std::span<const uint8_t>(buffer_.data(), taken));
     if (!written)
         raise_access_failure(state_ == State::Closing);
     if (*written < taken) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "pc/base/constant_bytes.h"
+
 namespace pc::inline base {
 
 inline constexpr uint32_t sector_size = 512;
@@ -41,6 +43,9 @@ public:
     // a read_only() device answers every write WriteProtected.
     virtual SectorStatus read(uint64_t first, std::span<uint8_t> data) = 0;
     virtual SectorStatus write(uint64_t first, std::span<const uint8_t> data) = 0;
+    // The same for bytes of a constant: a device that keeps a copy of them
+    // may keep the one it has.
+    virtual SectorStatus write_constant(uint64_t first, ConstantBytes data) { return write(first, data.bytes()); }
     // Hand writes that a device holds back to the medium, and report how
     // they went; nothing to do for a device that writes at once.
     virtual SectorStatus flush() { return SectorStatus::Ok; }

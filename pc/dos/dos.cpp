@@ -262,11 +262,26 @@ DosStatus Dos::close(uint16_t handle) {
     return Done{};
 }
 
-IoResult<uint32_t> Dos::write_to(HandleEntry* entry, std::span<const uint8_t> data) const {
+namespace {
+
+std::span<const uint8_t> bytes_of(std::span<const uint8_t> data) { return data; }
+std::span<const uint8_t> bytes_of(ConstantBytes data) { return data.bytes(); }
+
+IoResult<uint32_t> write_file(OpenFile& file, uint32_t offset, std::span<const uint8_t> data) {
+    return file.write(offset, data);
+}
+IoResult<uint32_t> write_file(OpenFile& file, uint32_t offset, ConstantBytes data) {
+    return file.write_constant(offset, data);
+}
+
+}  // namespace
+
+template <class Bytes>
+IoResult<uint32_t> Dos::write_to(HandleEntry* entry, Bytes data) const {
     if (!entry)
         return unexpected(IoError::dos(DosError::InvalidHandle));
     if (entry->stream)
-        return entry->stream->write(data);
+        return entry->stream->write(bytes_of(data));
     if (entry->access == OpenAccess::Read)
         return unexpected(IoError::dos(DosError::AccessDenied));
     if (data.empty()) {
@@ -275,22 +290,27 @@ IoResult<uint32_t> Dos::write_to(HandleEntry* entry, std::span<const uint8_t> da
     }
     if (setup_.ending_requested && *setup_.ending_requested)
         return 0u;
-    return entry->file->write(entry->position, data);
+    return write_file(*entry->file, entry->position, data);
 }
 
 // Without a monitor, a write that succeeds at once needs no request record:
 // only a failure is served as a request (the critical error, the extended
 // error), starting from the answer already in hand. The request stays out of
 // line, so that the fill's two writes a block cost no more than the call.
-DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) {
+template <class Bytes>
+DosResult<uint16_t> Dos::write_bytes(uint16_t handle, Bytes data) {
     HandleEntry* entry = handles_.entry(handle);
     if (setup_.monitor)
-        return write_as_request(handle, entry, data, std::nullopt);
+        return write_as_request(handle, entry, bytes_of(data), std::nullopt);
     const IoResult<uint32_t> result = write_to(entry, data);
     if (!result)
-        return write_as_request(handle, entry, data, result.error());
+        return write_as_request(handle, entry, bytes_of(data), result.error());
     return advance(entry, *result);
 }
+
+DosResult<uint16_t> Dos::write(uint16_t handle, std::span<const uint8_t> data) { return write_bytes(handle, data); }
+
+DosResult<uint16_t> Dos::write(uint16_t handle, ConstantBytes data) { return write_bytes(handle, data); }
 
 DosResult<uint16_t> Dos::write_as_request(uint16_t handle, HandleEntry* entry, std::span<const uint8_t> data,
                                           std::optional<IoError> failed) {

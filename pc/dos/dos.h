@@ -93,6 +93,9 @@ public:
     DosStatus close(uint16_t handle);                // 3Eh
     // 40h: bytes written; 0 bytes cuts or extends the file at its pointer.
     DosResult<uint16_t> write(uint16_t handle, std::span<const uint8_t> data);
+    // The same with the bytes of a constant, which the medium may keep as
+    // they are (see SectorDevice::write_constant).
+    DosResult<uint16_t> write(uint16_t handle, ConstantBytes data);
     DosResult<uint32_t> seek_from_end(uint16_t handle, int32_t offset);  // 4202h
     DosResult<uint16_t> get_device_info(uint16_t handle);               // 4400h
     DosError get_extended_error();                    // 59h, DOS 3.0 and later: the last error's code
@@ -126,7 +129,10 @@ private:
     }
     DosError refuse(const Request& request, const IoError& error);
     Expected<ResolvedPath, DosError> resolve(std::string_view path);
-    IoResult<uint32_t> write_to(HandleEntry* entry, std::span<const uint8_t> data) const;
+    template <class Bytes>
+    DosResult<uint16_t> write_bytes(uint16_t handle, Bytes data);
+    template <class Bytes>
+    IoResult<uint32_t> write_to(HandleEntry* entry, Bytes data) const;
     DosResult<uint16_t> write_as_request(uint16_t handle, HandleEntry* entry, std::span<const uint8_t> data,
                                          std::optional<IoError> failed);
     // A write's bytes move the file pointer on; the count is the answer.

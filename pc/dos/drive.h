@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/constant_bytes.h"
 #include "pc/base/io_error.h"
 
 namespace pc::inline dos {
@@ -30,6 +31,11 @@ public:
     virtual uint32_t size() const = 0;
     // Writes at `offset` what fits; a full medium gives a short count, not an error.
     virtual IoResult<uint32_t> write(uint32_t offset, std::span<const uint8_t> data) = 0;
+    // The same for bytes of a constant, which the medium below may keep as
+    // they are (see SectorDevice::write_constant).
+    virtual IoResult<uint32_t> write_constant(uint32_t offset, ConstantBytes data) {
+        return write(offset, data.bytes());
+    }
     virtual IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) = 0;
     // Sets the length, freeing clusters past it or growing the file (DOS's
     // write of 0 bytes at the file pointer).

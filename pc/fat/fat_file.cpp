@@ -144,7 +144,8 @@ bool FatFile::appends_inside_last_cluster(uint32_t offset, size_t bytes) const {
 // The fill's every block: whole sectors that go on at the file's end inside
 // the cluster that holds its last byte. Their first change to the medium is
 // the data write itself, which a write-protected device refuses.
-IoResult<uint32_t> FatFile::append_inside_last_cluster(std::span<const uint8_t> data) {
+template <class Bytes>
+IoResult<uint32_t> FatFile::append_inside_last_cluster(Bytes data) {
     const Geometry& g = volume_->geometry();
     TRY(volume_->io().write(g.cluster_sector(chain_.last) + g.within_cluster(size_) / 512, data));
     size_ += static_cast<uint32_t>(data.size());
@@ -167,6 +168,15 @@ IoResult<uint32_t> FatFile::write(uint32_t offset, std::span<const uint8_t> data
             return filled ? IoResult<uint32_t>(0u) : filled;
     }
     return write_from(offset, data);
+}
+
+// Only the fill's every block keeps its constant on the way down; any other
+// write is an ordinary one.
+IoResult<uint32_t> FatFile::write_constant(uint32_t offset, ConstantBytes data) {
+    if (data.empty() || !appends_inside_last_cluster(offset, data.size()))
+        return write(offset, data.bytes());
+    TRY(volume_->data_writable());
+    return append_inside_last_cluster(data);
 }
 
 IoResult<uint32_t> FatFile::read(uint32_t offset, std::span<uint8_t> data) {

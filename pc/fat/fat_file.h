@@ -37,6 +37,7 @@ public:
 
     uint32_t size() const override { return size_; }
     IoResult<uint32_t> write(uint32_t offset, std::span<const uint8_t> data) override;
+    IoResult<uint32_t> write_constant(uint32_t offset, ConstantBytes data) override;
     IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override;
     IoStatus set_size(uint32_t length) override;
     IoStatus close() override;
@@ -52,7 +53,8 @@ private:
 
     IoResult<uint32_t> cluster_at(uint32_t index);
     bool appends_inside_last_cluster(uint32_t offset, size_t bytes) const;
-    IoResult<uint32_t> append_inside_last_cluster(std::span<const uint8_t> data);
+    template <class Bytes>
+    IoResult<uint32_t> append_inside_last_cluster(Bytes data);
     IoResult<uint32_t> write_from(uint32_t offset, std::span<const uint8_t> data);
     IoResult<uint32_t> write_zeros(uint32_t offset, uint32_t count);
     IoStatus write_in_cluster(uint32_t cluster, uint32_t offset, std::span<const uint8_t> data);

@@ -20,16 +20,25 @@ IoStatus VolumeIo::read(uint32_t sector, std::span<uint8_t> data) {
     return Done{};
 }
 
-IoStatus VolumeIo::write(uint32_t sector, std::span<const uint8_t> data) {
-    if (!inside(sector, data.size()))
+template <class Send>
+IoStatus VolumeIo::write_with(uint32_t sector, size_t bytes, Send&& send) {
+    if (!inside(sector, bytes))
         return unexpected(IoError::device_error(DeviceError::SectorNotFound));
     // A write-protected device refuses the write itself.
     written_since_sync_ = true;
     changed_ = true;
-    const SectorStatus status = device_->write(start_ + sector, data);
+    const SectorStatus status = send(start_ + sector);
     if (status != SectorStatus::Ok)
         return unexpected(write_failure(status));
     return Done{};
+}
+
+IoStatus VolumeIo::write(uint32_t sector, std::span<const uint8_t> data) {
+    return write_with(sector, data.size(), [&](uint64_t first) { return device_->write(first, data); });
+}
+
+IoStatus VolumeIo::write(uint32_t sector, ConstantBytes data) {
+    return write_with(sector, data.size(), [&](uint64_t first) { return device_->write_constant(first, data); });
 }
 
 IoStatus VolumeIo::require_writable() const {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "pc/base/constant_bytes.h"
 #include "pc/base/io_error.h"
 #include "pc/base/sector_device.h"
 
@@ -19,6 +20,7 @@ public:
 
     IoStatus read(uint32_t sector, std::span<uint8_t> data);
     IoStatus write(uint32_t sector, std::span<const uint8_t> data);
+    IoStatus write(uint32_t sector, ConstantBytes data);
     // Before the first change to the medium: a write-protected one refuses it.
     IoStatus require_writable() const;
     bool read_only() const { return device_->read_only(); }
@@ -35,6 +37,9 @@ public:
 
 private:
     bool inside(uint32_t sector, size_t bytes) const;
+    // A write of `bytes` from `sector` on, which `send` hands to the device.
+    template <class Send>
+    IoStatus write_with(uint32_t sector, size_t bytes, Send&& send);
 
     std::shared_ptr<SectorDevice> device_;
     uint64_t start_;

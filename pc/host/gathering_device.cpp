@@ -42,6 +42,14 @@ SectorStatus GatheringDevice::read(uint64_t first, std::span<uint8_t> data) {
 }
 
 SectorStatus GatheringDevice::write(uint64_t first, std::span<const uint8_t> data) {
+    return gather(first, data, false);
+}
+
+SectorStatus GatheringDevice::write_constant(uint64_t first, ConstantBytes data) {
+    return gather(first, data.bytes(), true);
+}
+
+SectorStatus GatheringDevice::gather(uint64_t first, std::span<const uint8_t> data, bool constant) {
     const bool continuing = continues_run(first, data.size());
     if (!continuing && below_->read_only())
         return SectorStatus::WriteProtected;
@@ -54,13 +62,33 @@ SectorStatus GatheringDevice::write(uint64_t first, std::span<const uint8_t> dat
             return sent;
         if (data.size() > run_bytes_)
             return below_->write(first, data);
-        if (!run_)
+        if (!run_) {
             run_.emplace(run_bytes_);
+            constant_in_.assign(run_bytes_ / sector_size, nullptr);
+        }
         run_first_ = first;
     }
-    std::memcpy(run_->data() + run_size_, data.data(), data.size());
-    run_size_ += data.size();
+    copy_into_run(data, constant);
     return SectorStatus::Ok;
+}
+
+void GatheringDevice::copy_into_run(std::span<const uint8_t> data, bool constant) {
+    uint8_t* const room = run_->data() + run_size_;
+    const auto held = constant_in_.begin() + static_cast<ptrdiff_t>(run_size_ / sector_size);
+    const size_t sectors = data.size() / sector_size;
+    run_size_ += data.size();
+    if (!constant) {
+        std::memcpy(room, data.data(), data.size());
+        std::fill_n(held, sectors, nullptr);
+        return;
+    }
+    for (size_t i = 0; i < sectors; ++i) {
+        const uint8_t* sector = data.data() + i * sector_size;
+        if (held[static_cast<ptrdiff_t>(i)] == sector)
+            continue;
+        std::memcpy(room + i * sector_size, sector, sector_size);
+        held[static_cast<ptrdiff_t>(i)] = sector;
+    }
 }
 
 SectorStatus GatheringDevice::flush() {

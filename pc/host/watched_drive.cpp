@@ -45,14 +45,12 @@ public:
         : file_(std::move(file)), watch_(std::move(watch)) {}
 
     uint32_t size() const override { return file_->size(); }
-    // The fill's every block passes here: the answer goes back as it came.
     IoResult<uint32_t> write(uint32_t offset, std::span<const uint8_t> data) override {
-        IoResult<uint32_t> written = file_->write(offset, data);
-        if (!written)
-            watch_->answered(written.error());
-        else if (*written == 0 && !data.empty() && offset == 0)
-            watch_->found_no_room();
-        return written;
+        return watched_write(offset, data.size(), file_->write(offset, data));
+    }
+    // The fill's every block passes here.
+    IoResult<uint32_t> write_constant(uint32_t offset, ConstantBytes data) override {
+        return watched_write(offset, data.size(), file_->write_constant(offset, data));
     }
     IoResult<uint32_t> read(uint32_t offset, std::span<uint8_t> data) override {
         return watched(*watch_, file_->read(offset, data));
@@ -61,6 +59,15 @@ public:
     IoStatus close() override { return watched(*watch_, file_->close()); }
 
 private:
+    // The answer of a write of `bytes` at `offset` goes back as it came.
+    IoResult<uint32_t> watched_write(uint32_t offset, size_t bytes, IoResult<uint32_t> written) {
+        if (!written)
+            watch_->answered(written.error());
+        else if (*written == 0 && bytes != 0 && offset == 0)
+            watch_->found_no_room();
+        return written;
+    }
+
     std::unique_ptr<OpenFile> file_;
     std::shared_ptr<Watch> watch_;
 };

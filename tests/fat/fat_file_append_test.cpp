@@ -67,12 +67,17 @@ protected:
         return support::read_bytes(out);
     }
 
+
+    // Appends the case's sectors, as ordinary bytes or as a constant's, and
+    // checks what the medium holds afterwards.
+    void append_and_check(bool as_constant);
+
     support::ScratchDir dir;
     ToolImage image;
     const std::vector<uint8_t> neighbour = pattern(cluster_bytes, 101);
 };
 
-TEST_P(WholeSectorAppend, LandsInTheFileAndLeavesTheNextClusterAlone) {
+void WholeSectorAppend::append_and_check(bool as_constant) {
     const AppendCase& c = GetParam();
     ASSERT_EQ(c.size % 512, 0u);
     ASSERT_NE(c.size % cluster_bytes, 0u) << "the append must start inside a cluster";
@@ -82,7 +87,9 @@ TEST_P(WholeSectorAppend, LandsInTheFileAndLeavesTheNextClusterAlone) {
     std::unique_ptr<Drive> card = make_fat_drive(opened(), [] { return test_time; });
     auto file = card->open({"DATA.FIL"}, OpenAccess::Write);
     ASSERT_TRUE(file.ok());
-    auto written = (*file)->write((*file)->size(), appended);
+    // The appended bytes stay unchanged while the drive lives.
+    auto written = as_constant ? (*file)->write_constant((*file)->size(), ConstantBytes::vouched(appended))
+                               : (*file)->write((*file)->size(), appended);
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(*written, c.appended);
     EXPECT_EQ((*file)->size(), c.size + c.appended);
@@ -99,6 +106,11 @@ TEST_P(WholeSectorAppend, LandsInTheFileAndLeavesTheNextClusterAlone) {
     const support::ShellResult checked = check_with_fsck(image);
     EXPECT_EQ(checked.status, 0) << checked.output;
 }
+
+TEST_P(WholeSectorAppend, LandsInTheFileAndLeavesTheNextClusterAlone) { append_and_check(false); }
+
+// A constant's sectors take the same way, whichever cluster they land in.
+TEST_P(WholeSectorAppend, AConstantLandsAsOrdinaryBytesDo) { append_and_check(true); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeSectorAppend, ::testing::Values(
     AppendCase{"from the middle of the first cluster to its end", 1024, 1024},

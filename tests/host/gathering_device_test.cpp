@@ -212,6 +212,89 @@ TEST(GatheringDevice, ARunHoldsTheBytesAsTheyWereWhenWritten) {
     EXPECT_EQ(f.below->bytes[11 * 512], 0x22);
 }
 
+// Constants in static storage, as a program's are: two of one sector and
+// one of two sectors.
+constexpr std::array<uint8_t, 512> constant_a = [] {
+    std::array<uint8_t, 512> bytes{};
+    bytes.fill(0xA1);
+    return bytes;
+}();
+constexpr std::array<uint8_t, 512> constant_b = [] {
+    std::array<uint8_t, 512> bytes{};
+    bytes.fill(0xB2);
+    return bytes;
+}();
+constexpr std::array<uint8_t, 1024> constant_c = [] {
+    std::array<uint8_t, 1024> bytes{};
+    std::fill(bytes.begin(), bytes.begin() + 512, 0xC3);
+    std::fill(bytes.begin() + 512, bytes.end(), 0xC4);
+    return bytes;
+}();
+
+// A run's room that held a constant's copy holds whatever was written last
+// at each place: ordinary bytes, another constant, another part of one, in
+// runs that start at other sectors. What the device below receives is
+// what an ordinary write of each would have left.
+TEST(GatheringDevice, AConstantComingBackIsWhatWasWritten) {
+    struct Step {
+        uint64_t sector;
+        const uint8_t* constant;  // none: an ordinary sector of `fill`
+        size_t bytes;
+        uint8_t fill;
+        bool flush_after;
+    };
+    auto constant = [](uint64_t sector, const auto& bytes, size_t offset = 0, size_t size = 512) {
+        return Step{sector, bytes.data() + offset, size, 0, false};
+    };
+    auto ordinary = [](uint64_t sector, uint8_t fill) { return Step{sector, nullptr, 512, fill, false}; };
+    auto flushed = [](Step step) {
+        step.flush_after = true;
+        return step;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"an ordinary sector where the constant was",
+         {constant(10, constant_a), flushed(constant(11, constant_a)), ordinary(20, 0x20),
+          flushed(constant(21, constant_a)), constant(30, constant_a), flushed(constant(31, constant_a))}},
+        {"another constant where one was",
+         {flushed(constant(10, constant_a)), flushed(constant(20, constant_b)), flushed(constant(30, constant_a))}},
+        {"the parts of a constant of two sectors",
+         {flushed(constant(10, constant_c, 0, 1024)), flushed(constant(20, constant_c, 512)),
+          constant(30, constant_c, 512), flushed(constant(31, constant_c, 0)), flushed(constant(40, constant_c, 0, 1024))}},
+        {"a run cut short by a write elsewhere",
+         {constant(10, constant_a), constant(11, constant_b), ordinary(50, 0x50), constant(12, constant_b),
+          constant(13, constant_a), flushed(constant(14, constant_a))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::vector<uint8_t> expected(64 * 512, 0);
+        for (const Step& step : c.steps) {
+            const std::vector<uint8_t> ordinary_bytes = sectors_of(step.fill);
+            const std::span<const uint8_t> bytes =
+                step.constant ? std::span(step.constant, step.bytes) : std::span<const uint8_t>(ordinary_bytes);
+            const SectorStatus status = step.constant
+                                            ? f.gathering->write_constant(step.sector, ConstantBytes::vouched(bytes))
+                                            : f.gathering->write(step.sector, bytes);
+            ASSERT_EQ(status, SectorStatus::Ok);
+            std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<ptrdiff_t>(step.sector * 512));
+            if (step.flush_after) {
+                ASSERT_EQ(f.gathering->flush(), SectorStatus::Ok);
+            }
+        }
+        ASSERT_EQ(f.gathering->flush(), SectorStatus::Ok);
+        for (uint64_t sector = 0; sector < 64; ++sector) {
+            EXPECT_TRUE(std::equal(expected.begin() + static_cast<ptrdiff_t>(sector * 512),
+                                   expected.begin() + static_cast<ptrdiff_t>((sector + 1) * 512),
+                                   f.below->bytes.begin() + static_cast<ptrdiff_t>(sector * 512)))
+                << "sector " << sector;
+        }
+    }
+}
+
 // A FAT drive on top: a file's blocks go out as one run before the FAT,
 // and the close, whose directory entry sends out all that was held back,
 // hears of a failure of it.
