@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "tests/support/shell.h"
@@ -81,7 +82,17 @@ e2e::ProgramResult run_windows(const WinePrefix& prefix, const std::string& prog
     run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
     run.environment = prefix.environment();
     run.environment.insert(run.environment.end(), environment.begin(), environment.end());
-    return e2e::run_program("/usr/bin/wine", run);
+    // Now and then Wine fails to start a program under a full parallel load:
+    // it ends at once, having written nothing at all. Such a start is made
+    // once more, as cmake/wine-start does for the Windows build's own tests;
+    // a program that wrote anything ran, and its result stands.
+    e2e::ProgramResult result = e2e::run_program("/usr/bin/wine", run);
+    if (result.exit_status != 0 && result.output.empty() && result.errors.empty()) {
+        std::fprintf(stderr, "run_windows: %s ended with %d before it wrote anything; starting it once more\n",
+                     program.c_str(), result.exit_status);
+        result = e2e::run_program("/usr/bin/wine", run);
+    }
+    return result;
 }
 
 }  // namespace windows_tests
