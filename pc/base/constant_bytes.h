@@ -12,7 +12,8 @@ namespace pc::inline base {
 
 class ConstantBytes {
 public:
-    // The caller vouches that `bytes` lie in static storage and never change.
+    // The caller vouches that `bytes` stay where they are, unchanged, as long
+    // as the devices that are handed them live: a constant in static storage.
     static ConstantBytes vouched(std::span<const uint8_t> bytes) { return ConstantBytes(bytes); }
 
     std::span<const uint8_t> bytes() const { return bytes_; }
