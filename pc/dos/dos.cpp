@@ -388,4 +388,11 @@ Drive* Dos::drive(int index) const {
 
 int Dos::open_file_handles() const { return handles_.open_files(); }
 
+void Dos::sync_drives() const {
+    for (const std::unique_ptr<Drive>& drive : setup_.drives) {
+        if (drive)
+            nobody_to_tell(drive->flush());
+    }
+}
+
 }  // namespace pc::dos

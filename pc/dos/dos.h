@@ -107,6 +107,11 @@ public:
     bool break_checking() const { return setup_.break_checking; }
     Drive* drive(int index) const;
     int open_file_handles() const;
+    // The end of a run: whatever a drive still holds back (after a close
+    // that failed) is made durable too; the closes of a good run synced
+    // all. The program's failures are over, so nobody is left to hear of
+    // one here.
+    void sync_drives() const;
 
 private:
     template <class T, class Operation>

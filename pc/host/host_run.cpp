@@ -5,7 +5,6 @@
 #include <cstring>
 #include <thread>
 
-#include "pc/base/unexamined.h"
 #include "pc/host/notice_board.h"
 
 namespace pc::host {
@@ -36,13 +35,6 @@ std::optional<int> drive_named_in(std::span<const uint8_t> tail) {
 void HostCpu::count_down(uint32_t) {
     before_pause_();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
-
-void sync_drives(const Dos& dos) {
-    for (int index = 0; index < drive_count; ++index) {
-        if (Drive* drive = dos.drive(index))
-            nobody_to_tell(drive->flush());
-    }
 }
 
 namespace {
@@ -92,7 +84,7 @@ int run_on(Face& face, int argc, char** argv, const ProgramMain& program) {
     Dos dos(std::move(setup));
     Machine machine{dos, bios, cpu};
     const int status = run_program(machine, program).value_or(0);
-    sync_drives(dos);
+    dos.sync_drives();
     output->finish();
     face.give_back_console();
     if (status == usage_status && !drive) {

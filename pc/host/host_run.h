@@ -51,9 +51,4 @@ private:
     std::function<void()> before_pause_;
 };
 
-// The end of the run: whatever a drive still holds back (after a close
-// that failed) is made durable too; the closes of a good run synced all.
-// The program's failures are over, so nobody is left to hear of one here.
-void sync_drives(const Dos& dos);
-
 }  // namespace pc::host

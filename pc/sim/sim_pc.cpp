@@ -1,6 +1,5 @@
 #include "pc/sim/sim_pc.h"
 
-#include "pc/base/unexamined.h"
 #include "pc/fat/fat_drive.h"
 
 namespace pc::sim {
@@ -85,11 +84,9 @@ std::optional<uint8_t> SimPc::run(const ProgramMain& program) {
     build();
     Machine machine{*dos_, *bios_, keyboard};
     const std::optional<uint8_t> status = run_program(machine, program);
-    // As a host's run ends: every drive writes back what it holds, unless
-    // the plan took the card out.
-    for (int index = 0; index < drive_count && !plan.card_out(); ++index)
-        if (Drive* drive = dos_->drive(index))
-            nobody_to_tell(drive->flush());
+    // As a host's run ends, unless the plan took the card out.
+    if (!plan.card_out())
+        dos_->sync_drives();
     return status;
 }
 
