@@ -8,8 +8,6 @@ namespace pc::fat {
 
 namespace {
 
-constexpr uint64_t fat12_cluster_limit = 4085;
-constexpr uint64_t fat16_cluster_limit = 65525;
 constexpr uint64_t fat32_cluster_limit = 0x0FFFFFF5;
 
 bool power_of_two(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }

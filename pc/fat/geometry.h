@@ -12,6 +12,10 @@ namespace pc::fat {
 
 enum class FatType : uint8_t { Fat12, Fat16, Fat32 };
 
+// The counts of data clusters where FAT16 and FAT32 begin.
+inline constexpr uint64_t fat12_cluster_limit = 4085;
+inline constexpr uint64_t fat16_cluster_limit = 65525;
+
 // The type follows from the number of data clusters alone.
 FatType fat_type_for_cluster_count(uint64_t clusters);
 

@@ -4,13 +4,11 @@
 #include <bit>
 #include <string_view>
 
+#include "pc/fat/geometry.h"
+
 namespace pc::host {
 
 namespace {
-
-// The counts of clusters where FAT16 and FAT32 begin.
-constexpr uint64_t fat12_cluster_limit = 4085;
-constexpr uint64_t fat16_cluster_limit = 65525;
 
 bool has(std::span<const uint8_t> bytes, size_t at, std::string_view signature) {
     return at + signature.size() <= bytes.size() &&
@@ -98,11 +96,13 @@ std::string medium_contents(std::span<const uint8_t> start) {
 bool ClusterCountMismatch::too_few() const { return clusters < fewest(); }
 
 uint64_t ClusterCountMismatch::fewest() const {
-    return declared_bits == 32 ? fat16_cluster_limit : declared_bits == 16 ? fat12_cluster_limit : 1;
+    return declared_bits == 32 ? fat::fat16_cluster_limit : declared_bits == 16 ? fat::fat12_cluster_limit : 1;
 }
 
 uint64_t ClusterCountMismatch::most() const {
-    return declared_bits == 12 ? fat12_cluster_limit - 1 : declared_bits == 16 ? fat16_cluster_limit - 1 : UINT32_MAX;
+    return declared_bits == 12   ? fat::fat12_cluster_limit - 1
+           : declared_bits == 16 ? fat::fat16_cluster_limit - 1
+                                 : UINT32_MAX;
 }
 
 // The layout declares FAT32 by a 16-bit FAT size of 0; FAT12 and FAT16
