@@ -1,17 +1,16 @@
 #include "pc/posix/card_mounts.h"
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "pc/posix/mount_table.h"
+#include "pc/posix/sysfs.h"
 
 namespace pc::posix {
 
@@ -19,31 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string first_line(const fs::path& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
+// The first line of a file of sysfs or /proc; empty when it cannot be read.
+std::string first_line(const fs::path& path) { return sysfs_line(path).value_or(""); }
 
-std::optional<dev_t> device_number(const std::string& text) {
-    unsigned major_number = 0;
-    unsigned minor_number = 0;
-    if (std::sscanf(text.c_str(), "%u:%u", &major_number, &minor_number) != 2)
-        return std::nullopt;
-    return makedev(major_number, minor_number);
-}
-
-fs::path sysfs_of(dev_t device) {
-    return "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-}
+fs::path sysfs_of(dev_t device) { return block_device_directory(device); }
 
 // A partition's disk, or the device itself.
 dev_t whole_disk(dev_t device) {
     std::error_code error;
     if (!fs::exists(sysfs_of(device) / "partition", error))
         return device;
-    return device_number(first_line(sysfs_of(device) / ".." / "dev")).value_or(device);
+    return parse_device_number(first_line(sysfs_of(device) / ".." / "dev")).value_or(device);
 }
 
 bool same_disk(dev_t a, dev_t b) { return a == b || whole_disk(a) == b || whole_disk(b) == a; }
@@ -66,7 +51,7 @@ std::vector<dev_t> loop_devices_over(const std::string& image) {
     for (const fs::directory_entry& block : fs::directory_iterator("/sys/block", error)) {
         if (backing_file(block.path()) != image)
             continue;
-        if (const std::optional<dev_t> device = device_number(first_line(block.path() / "dev")))
+        if (const std::optional<dev_t> device = parse_device_number(first_line(block.path() / "dev")))
             devices.push_back(*device);
     }
     return devices;
