@@ -1,4 +1,3 @@
-#include "pc/dos/console_device.h"
 #include "pc/host/host_machine.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "pc/dos/console_device.h"
 #include "pc/host/host_run.h"
 #include "pc/host/face.h"
 #include "pc/host/unmapped_drive_notice.h"
@@ -65,9 +65,8 @@ Position start_cursor(const Terminal& terminal, const host::ScreenGeometry& geom
 // The terminal on standard output, as the PC's screen.
 class Display final : public host::ProgramOutput {
 public:
-    Display(TextScreen& screen, const Terminal& terminal, const host::ScreenGeometry& geometry)
-        : console_(screen), sink_(1) {
-        screen.set_cursor(start_cursor(terminal, geometry));
+    Display(TextScreen& screen, const Terminal& terminal) : console_(screen), sink_(1) {
+        screen.set_cursor(start_cursor(terminal, {screen.columns(), screen.rows()}));
         view_.emplace(screen, sink_, coarse_now);
     }
     StdStream& stream() override { return console_; }
@@ -114,7 +113,7 @@ public:
 
     std::unique_ptr<host::ProgramOutput> program_output(TextScreen& screen) override {
         if (console_on_terminal())
-            return std::make_unique<Display>(screen, *terminal_, host_screen_geometry(terminal_));
+            return std::make_unique<Display>(screen, *terminal_);
         return std::make_unique<host::RedirectedOutput<StandardOutput>>(1);
     }
     StdStream& standard_input() override { return standard_input_; }

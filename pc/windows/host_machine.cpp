@@ -1,4 +1,3 @@
-#include "pc/dos/console_device.h"
 #include "pc/host/host_machine.h"
 
 #include <windows.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/console_device.h"
 #include "pc/host/host_run.h"
 #include "pc/host/face.h"
 #include "pc/dos/nul_device.h"
