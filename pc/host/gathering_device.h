@@ -34,9 +34,7 @@ namespace pc::host {
 
 class GatheringDevice final : public SectorDevice {
 public:
-    static constexpr size_t default_run_bytes = HostFile::default_run_bytes;
-
-    explicit GatheringDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes = default_run_bytes);
+    explicit GatheringDevice(std::unique_ptr<SectorDevice> below, size_t run_bytes = HostFile::default_run_bytes);
     ~GatheringDevice() override;
     GatheringDevice(const GatheringDevice&) = delete;
     GatheringDevice& operator=(const GatheringDevice&) = delete;

@@ -26,7 +26,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "pc/host/gathering_device.h"
+#include "pc/host/host_file.h"
 #include "pc/posix/file_descriptor.h"
 #include "pc/tools/memory_device.h"
 #include "tests/programs/progress_stream.h"
@@ -165,7 +165,7 @@ TEST_P(EndingSignal, TheRunEndsByItAndTheCardIsAsACleanEndLeavesIt) {
     // middle run of data comes after the few writes before the first.
     const bool fill = std::string(ending.program) == "sramprep";
     const long data_runs =
-        file_size(whole, "DATA.FIL") / static_cast<long>(pc::host::GatheringDevice::default_run_bytes);
+        file_size(whole, "DATA.FIL") / static_cast<long>(pc::host::HostFile::default_run_bytes);
     const long stop_at = fill ? std::max(3L, data_runs / 2) : writes / 2;
     ASSERT_LT(stop_at, writes);
 

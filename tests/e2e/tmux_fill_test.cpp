@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/gathering_device.h"
+#include "pc/host/host_file.h"
 #include "tests/support/concat.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -149,7 +149,7 @@ TEST_F(FillInTmux, AnEndingSignalClosesTheFileAndGivesTheTerminalBack) {
         make_image(image, "-F 16 -s 4", 16 * 1024);
         const long full = writes_of_a_fill(image) > 0 ? file_size(scratch / "copy.img", "DATA.FIL") : -1;
         ASSERT_GT(full, 0);
-        const long middle_run = full / static_cast<long>(pc::host::GatheringDevice::default_run_bytes) / 2;
+        const long middle_run = full / static_cast<long>(pc::host::HostFile::default_run_bytes) / 2;
 
         support::WriteStop stop{image, middle_run, false, ""};
         PaneScript script = fill(image, 5);
