@@ -78,11 +78,8 @@ TEST(FatTable, CountsTheFreeEntriesAsTheyStandInTheCache) {
             ASSERT_TRUE(small.set(cluster, 0x0FFFFFFF).ok());
         if (g.type == FatType::Fat32)
             medium->bytes()[g.fat_sector(0, 0) * 512 + g.entry_offset(10) + 3] = 0xF0;
-        uint32_t expected = 0;
-        for (uint32_t cluster = 2; cluster <= last; ++cluster)
-            expected += small.get(cluster).value() == 0 ? 1 : 0;
-        EXPECT_EQ(small.count_free().value(), expected);
-        EXPECT_EQ(expected, g.cluster_count - 5);
+        ASSERT_TRUE(small.dirty()) << "nothing left in the cache to be counted there";
+        EXPECT_EQ(small.count_free().value(), g.cluster_count - 5);
     }
 }
 
