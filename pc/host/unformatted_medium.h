@@ -19,6 +19,7 @@ struct FormatPlace {
     int partition = 0;          // 1 to 4; 0 for the whole medium
     uint64_t first_sector = 0;  // on the medium
     uint64_t sectors = 0;       // what the volume may fill
+    bool operator==(const FormatPlace&) const = default;
 };
 
 struct UnformattedMedium {

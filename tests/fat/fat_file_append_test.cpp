@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "card_fixture.h"
 #include "image_tools.h"
 #include "pc/posix/card_file.h"
@@ -56,18 +54,6 @@ protected:
 
     std::vector<uint8_t> old_data() const { return pattern(GetParam().size, 3); }
 
-    // What mtools reads of `name`.
-    std::vector<uint8_t> copied_out(const std::string& name) {
-        const std::string out = dir / "out.bin";
-        std::filesystem::remove(out);
-        const support::ShellResult copied = support::shell("mcopy -n " + mtools_image(image) + " " +
-                                                           support::shell_quoted("::" + name) + " " +
-                                                           support::shell_quoted(out));
-        EXPECT_EQ(copied.status, 0) << copied.output;
-        return support::read_bytes(out);
-    }
-
-
     // Appends the case's sectors, as ordinary bytes or as a constant's, and
     // checks what the medium holds afterwards.
     void append_and_check(bool as_constant);
@@ -99,8 +85,8 @@ void WholeSectorAppend::append_and_check(bool as_constant) {
 
     std::vector<uint8_t> expected = old_data();
     expected.insert(expected.end(), appended.begin(), appended.end());
-    EXPECT_EQ(copied_out("DATA.FIL"), expected);
-    EXPECT_EQ(copied_out("NEXT.DAT"), neighbour);
+    EXPECT_EQ(copied_out(image, "DATA.FIL"), expected);
+    EXPECT_EQ(copied_out(image, "NEXT.DAT"), neighbour);
     tools::MemoryDevice medium(support::read_bytes(image.path));
     EXPECT_EQ(tools::check_volume(medium), std::vector<std::string>{});
     const support::ShellResult checked = check_with_fsck(image);

@@ -1,5 +1,7 @@
 #include "image_tools.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/host_file.h"
 
 namespace pc::fat::testing {
 
@@ -89,6 +93,18 @@ support::ShellResult check_with_fsck(const ToolImage& image, const std::string& 
     support::ShellResult result = support::shell("fsck.fat " + options + " " + support::shell_quoted(volume));
     std::filesystem::remove(volume);
     return result;
+}
+
+std::vector<uint8_t> copied_out(const ToolImage& image, const std::string& name) {
+    const std::string out = image.path + ".out";
+    std::filesystem::remove(out);
+    const support::ShellResult copied = support::shell("mcopy -n " + mtools_image(image) + " " +
+                                                       support::shell_quoted("::" + name) + " " +
+                                                       support::shell_quoted(out));
+    EXPECT_EQ(copied.status, 0) << copied.output;
+    std::vector<uint8_t> bytes = support::read_bytes(out);
+    std::filesystem::remove(out);
+    return bytes;
 }
 
 long long mdir_size(const std::string& listing, const std::string& base, const std::string& extension) {

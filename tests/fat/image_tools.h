@@ -29,6 +29,9 @@ std::string mtools_image(const ToolImage& image);
 // fsck.fat -n on the volume (copied out of the image when it is in a partition).
 support::ShellResult check_with_fsck(const ToolImage& image, const std::string& options = "-n");
 
+// What mtools reads of the image's file `name`; the copy is expected to succeed.
+std::vector<uint8_t> copied_out(const ToolImage& image, const std::string& name);
+
 // The size that mdir lists for an 8.3 name ("DATA", "FIL"), or -1.
 long long mdir_size(const std::string& listing, const std::string& base, const std::string& extension);
 

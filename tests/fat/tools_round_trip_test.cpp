@@ -42,15 +42,6 @@ protected:
         return support::shell(command + " " + mtools_image(image) + " " + arguments);
     }
 
-    std::vector<uint8_t> copied_out(const std::string& name) {
-        const std::string out = dir / "out.bin";
-        std::filesystem::remove(out);
-        const support::ShellResult copied =
-            mtools("mcopy -n", support::shell_quoted("::" + name) + " " + support::shell_quoted(out));
-        EXPECT_EQ(copied.status, 0) << copied.output;
-        return support::read_bytes(out);
-    }
-
     void expect_clean() {
         const support::ShellResult checked = check_with_fsck(image);
         EXPECT_EQ(checked.status, 0) << checked.output;
@@ -80,8 +71,8 @@ TEST_P(ToolImages, FilesWeWriteReadBackWithMtools) {
         ASSERT_TRUE((*cut_file)->close().ok());
         ASSERT_TRUE(d->flush().ok());
     }
-    EXPECT_EQ(copied_out("DATA.FIL"), data);
-    EXPECT_EQ(copied_out("CUT.FIL"), std::vector<uint8_t>(cut.begin(), cut.begin() + 1234));
+    EXPECT_EQ(copied_out(image, "DATA.FIL"), data);
+    EXPECT_EQ(copied_out(image, "CUT.FIL"), std::vector<uint8_t>(cut.begin(), cut.begin() + 1234));
     const support::ShellResult typed = mtools("mtype", "::CUT.FIL");
     EXPECT_EQ(typed.output, std::string(cut.begin(), cut.begin() + 1234));
     const support::ShellResult listing = mtools("mdir", "::");
@@ -122,7 +113,7 @@ TEST_P(ToolImages, FilesMtoolsWroteAreFoundOpenedAndCut) {
     EXPECT_EQ(mdir_size(root.output, "DATA", "FIL"), 0) << root.output;
     EXPECT_NE(root.output.find("long file name.txt"), std::string::npos) << root.output;
     EXPECT_EQ(mtools("mtype", "::SUB/NEW.TXT").output, "made here");
-    EXPECT_EQ(copied_out("long file name.txt"), data);
+    EXPECT_EQ(copied_out(image, "long file name.txt"), data);
     expect_clean();
 }
 

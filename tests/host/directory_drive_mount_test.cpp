@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "io_error_print.h"
+#include "tests/support/io_error_print.h"
 #include "pc/posix/directory_drive.h"
 #include "scratch.h"
 #include "tests/support/case_name.h"

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "io_error_print.h"
+#include "tests/support/io_error_print.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"

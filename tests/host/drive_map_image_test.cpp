@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "io_error_print.h"
+#include "tests/support/io_error_print.h"
 #include "pc/posix/drive_map.h"
 #include "pc/posix/file_descriptor.h"
 #include "scratch.h"

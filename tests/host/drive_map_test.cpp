@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "io_error_print.h"
+#include "tests/support/io_error_print.h"
 #include "scratch.h"
 #include "tests/support/host_file.h"
 #include "tests/support/tmpfs_mount.h"

@@ -98,8 +98,8 @@ TEST(EndingSignals, AFaultOfTheProgramsOwnEndsItAtOnce) {
         void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         posix::EndingSignals ending;
         EndingAction first(first_step);
-        const int read = *static_cast<volatile int*>(page);
-        return first_ran == 0 && posix::ending_signal() == 0 ? 91 + read * 0 : 92;
+        [[maybe_unused]] const int read = *static_cast<volatile int*>(page);
+        return first_ran == 0 && posix::ending_signal() == 0 ? 91 : 92;
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);

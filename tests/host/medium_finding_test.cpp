@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "io_error_print.h"
+#include "tests/support/io_error_print.h"
 #include "pc/host/unavailable_drive.h"
 #include "tests/support/case_name.h"
 

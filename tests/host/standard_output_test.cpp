@@ -91,7 +91,6 @@ std::chrono::steady_clock::time_point fake_clock() { return fake_now; }
 struct FakeClock {
     FakeClock() { fake_now = {}; }
     void advance(milliseconds by) { fake_now += by; }
-    static constexpr BufferedFileStream::Clock reading = fake_clock;
 };
 
 TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
@@ -100,7 +99,7 @@ TEST(BufferedFileStream, BytesWaitAtMost50MillisecondsFromTheFirst) {
     posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
     BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)),
-                              FakeClock::reading);
+                              fake_clock);
     ASSERT_TRUE(stream.write(bytes_of(" 1 ")).ok());
     clock.advance(milliseconds(49));
     ASSERT_TRUE(stream.write(bytes_of(" 2 ")).ok());
@@ -121,7 +120,7 @@ TEST(BufferedFileStream, AFullBufferGoesOutAndALargerWriteFollowsItWhole) {
     posix::OwnedFd file(open_for_writing(path));
     FakeClock clock;
     BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)),
-                              FakeClock::reading);
+                              fake_clock);
     const std::string rest(BufferedFileStream::buffer_bytes - 1, 'a');
     ASSERT_EQ(stream.write(bytes_of("<")).value(), 1u);
     ASSERT_EQ(stream.write(bytes_of(rest)).value(), rest.size());
@@ -149,7 +148,7 @@ TEST(BufferedFileStream, SmallItemsGoOutWhenTheyFillTheBuffer) {
         posix::OwnedFd file(open_for_writing(path));
         FakeClock clock;
         BufferedFileStream stream(std::make_unique<posix::FdStream>(file.get(), device_info::disk_file(2)),
-                                  FakeClock::reading);
+                                  fake_clock);
         std::string sent;
         for (size_t i = 0; i < c.items; ++i) {
             const std::string item(c.item_bytes, static_cast<char>('a' + i % 26));

@@ -29,6 +29,7 @@ struct Card {
     const char* command;  // makes CARD, 4 MiB of zeros to start with
     std::optional<FormatPlace> place;
     const char* contents;
+    bool gpt = false;
 };
 
 void PrintTo(const Card& c, std::ostream* out) { *out << c.what; }
@@ -49,15 +50,15 @@ const Card cards[] = {
     {"only Linux partitions", "echo 'start=2048, type=83' | sfdisk -q CARD", std::nullopt,
      "a partition table with no FAT volume in it"},
     {"a GPT disk", "echo 'label: gpt' | sfdisk -q CARD", std::nullopt,
-     "a GPT partition table, whose partitions are not read"},
+     "a GPT partition table, whose partitions are not read", true},
 };
 
-class UnformattedMedium : public ::testing::TestWithParam<Card> {
+class UnformattedCard : public ::testing::TestWithParam<Card> {
 protected:
     support::ScratchDir dir;
 };
 
-TEST_P(UnformattedMedium, FindsThePlaceOfTheFatVolume) {
+TEST_P(UnformattedCard, FindsThePlaceOfTheFatVolume) {
     const Card& c = GetParam();
     for (const char* tool : {"truncate", "sfdisk", "mkfs.fat"})
         if (!support::have_tool(tool))
@@ -70,19 +71,14 @@ TEST_P(UnformattedMedium, FindsThePlaceOfTheFatVolume) {
     tools::MemoryDevice device(support::read_bytes(card));
     std::vector<uint8_t> start(contents_sectors * sector_size);
     ASSERT_EQ(device.read(0, start), SectorStatus::Ok);
-    const host::UnformattedMedium found = unformatted_medium(device, start);
+    const UnformattedMedium found = unformatted_medium(device, start);
 
     EXPECT_EQ(found.contents, c.contents);
-    ASSERT_EQ(found.place.has_value(), c.place.has_value());
-    if (c.place) {
-        EXPECT_EQ(found.place->partition, c.place->partition);
-        EXPECT_EQ(found.place->first_sector, c.place->first_sector);
-        EXPECT_EQ(found.place->sectors, c.place->sectors);
-    }
-    EXPECT_EQ(found.gpt, std::string(c.what) == "a GPT disk");
+    EXPECT_EQ(found.place, c.place);
+    EXPECT_EQ(found.gpt, c.gpt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnformattedMedium, ::testing::ValuesIn(cards), support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, UnformattedCard, ::testing::ValuesIn(cards), support::CaseName());
 
 }  // namespace
 }  // namespace pc::host

@@ -37,14 +37,18 @@ uint32_t fs_info_sector(const std::vector<uint8_t>& image) {
     return g ? g->fs_info_sector : 0;
 }
 
-uint32_t recorded_free_count(const std::vector<uint8_t>& image) {
-    uint32_t count = 0;
-    std::memcpy(&count, image.data() + fs_info_sector(image) * 512 + 488, sizeof count);
-    return count;
+pc::fat::FsInfo fs_info_of(const std::vector<uint8_t>& image) {
+    pc::fat::FsInfo info;
+    std::memcpy(&info, image.data() + fs_info_sector(image) * 512, sizeof info);
+    return info;
 }
 
+uint32_t recorded_free_count(const std::vector<uint8_t>& image) { return fs_info_of(image).free_count.get(); }
+
 void record_free_count(std::vector<uint8_t>& image, uint32_t count) {
-    std::memcpy(image.data() + fs_info_sector(image) * 512 + 488, &count, sizeof count);
+    pc::fat::FsInfo info = fs_info_of(image);
+    info.free_count.set(count);
+    std::memcpy(image.data() + fs_info_sector(image) * 512, &info, sizeof info);
 }
 
 TEST(FsInfoFreeCount, ARunThatEndsWithZeroLeavesItRightOrUnknownWhateverItWasBefore) {

@@ -98,13 +98,28 @@ std::string report_pattern(Program program, uint8_t failure) {
     return line + "module " + program_name(program) + " at address ####:####\r\n";
 }
 
+namespace {
+
+// What every run leaves, whatever its end: no handle open, the vectors put
+// back, nothing of the card changed but DATA.FIL and the free space, and
+// every other file as it was.
+void expect_nothing_else_touched(const CardRun& run, const SweepCard& card, pc::tools::MemoryDevice& after,
+                                 const FsckBatch& fsck) {
+    EXPECT_EQ(run.open_handles, 0);
+    EXPECT_TRUE(run.put_back);
+    EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
+    EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
+}
+
+}  // namespace
+
 bool expect_outcome(const Outcome& expected, const CardRun& run, Program program, const SweepCard& card,
                     const std::string& context, FsckBatch& fsck) {
     const int parts_before = recorded_parts();
     SCOPED_TRACE(context);
     EXPECT_EQ(run.status, expected.status);
-    EXPECT_EQ(run.open_handles, 0);
-    EXPECT_TRUE(run.put_back);
+    pc::tools::MemoryDevice after(run.image);
+    expect_nothing_else_touched(run, card, after, fsck);
 
     const bool output_prefix = run.output.compare(0, expected.output.size(), expected.output) == 0;
     const std::string rest = output_prefix ? run.output.substr(expected.output.size()) : run.output;
@@ -115,9 +130,6 @@ bool expect_outcome(const Outcome& expected, const CardRun& run, Program program
     EXPECT_TRUE(output_allowed) << "output: " << ::testing::PrintToString(run.output)
                                 << "\nexpected first: " << ::testing::PrintToString(expected.output);
 
-    EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
-    pc::tools::MemoryDevice after(run.image);
-    EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
     if (expected.data_file_size) {
         EXPECT_EQ(support::data_file_size(after), expected.data_file_size);
     }
@@ -138,11 +150,8 @@ bool expect_sound_card(const CardRun& run, std::optional<uint32_t> full_size, co
     const int parts_before = recorded_parts();
     SCOPED_TRACE(context);
     EXPECT_TRUE(run.status.has_value());
-    EXPECT_EQ(run.open_handles, 0);
-    EXPECT_TRUE(run.put_back);
-    EXPECT_EQ(support::changes_not_ours(card.image, run.image), std::vector<std::string>{});
     pc::tools::MemoryDevice after(run.image);
-    EXPECT_EQ(support::files_not_ours(after), fsck.files_before());
+    expect_nothing_else_touched(run, card, after, fsck);
 
     static const std::regex lost(R"(^[0-9]+ lost clusters$)");
     const std::vector<std::string> problems = pc::tools::check_volume(after);

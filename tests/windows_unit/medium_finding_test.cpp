@@ -11,7 +11,7 @@
 
 #include "pc/host/unavailable_drive.h"
 #include "pc/windows/drive_notices.h"
-#include "tests/host/io_error_print.h"
+#include "tests/support/io_error_print.h"
 #include "tests/support/case_name.h"
 
 namespace pc::windows {
