@@ -113,7 +113,6 @@ TEST_P(CardWriteback, TheSystemHoldsAtMost8MiBForABlockDeviceOrAMountedCard) {
         EXPECT_LE(held, GetParam().most);
     }
     if (GetParam().medium != Medium::MountedCard) {
-        volume.reset();
         loop.reset();
         const support::ShellResult checked = check_volume(image);
         EXPECT_EQ(checked.status, 0) << checked.output;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "pc/posix/file_descriptor.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
@@ -64,8 +65,8 @@ TEST_P(UnmountedAfterTheChecks, TheRunWritesTheCardItCheckedAndNothingUnderTheMo
     const auto mounted = support::TmpfsMount::mount(card, "size=256k");
     ASSERT_TRUE(mounted);
     support::write_text(card + "/NOTES.TXT", "field notes");
-    const int held = open(card.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
+    const pc::posix::OwnedFd held(open(card.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held.valid());
     ProgramRun run = run_on(card);
     const std::vector<std::string> stop = support::WriteStop{card, 0, false, "", true}.environment();
     run.environment.insert(run.environment.end(), stop.begin(), stop.end());
@@ -79,12 +80,11 @@ TEST_P(UnmountedAfterTheChecks, TheRunWritesTheCardItCheckedAndNothingUnderTheMo
     EXPECT_EQ(result.exit_status, 0) << result.errors;
     EXPECT_TRUE(std::filesystem::is_empty(card)) << "the run wrote under the mount point";
     struct stat data {};
-    ASSERT_EQ(fstatat(held, "DATA.FIL", &data, AT_SYMLINK_NOFOLLOW), 0) << "no DATA.FIL on the card";
+    ASSERT_EQ(fstatat(held.get(), "DATA.FIL", &data, AT_SYMLINK_NOFOLLOW), 0) << "no DATA.FIL on the card";
     if (std::string(GetParam()) == "sramprep")
         EXPECT_GT(data.st_size, 128 * 1024);
     else
         EXPECT_EQ(data.st_size, 0);
-    close(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, UnmountedAfterTheChecks, ::testing::ValuesIn(programs),

@@ -48,12 +48,7 @@ protected:
 
     // For bash: NAME='value' ...
     std::string assignments() const {
-        std::string text = "DOSDRIVE_E=" + support::shell_quoted(image);
-        for (const std::string& variable : stop().environment()) {
-            const size_t equals = variable.find('=');
-            text += " " + variable.substr(0, equals + 1) + support::shell_quoted(variable.substr(equals + 1));
-        }
-        return text;
+        return "DOSDRIVE_E=" + support::shell_quoted(image) + support::shell_assignments(stop().environment());
     }
 
     support::ScratchDir scratch;

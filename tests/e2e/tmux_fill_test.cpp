@@ -111,11 +111,7 @@ TEST_F(FillInTmux, BreakKeysDuringTheFillDoNotStopItAndLeaveNothingOnTheScreen) 
 
     support::WriteStop stop{image, writes / 2, false, ""};
     PaneScript script = fill(image, 5);
-    for (const std::string& variable : stop.environment()) {
-        const size_t equals = variable.find('=');
-        script.environment +=
-            support::concat(" ", variable.substr(0, equals + 1), support::shell_quoted(variable.substr(equals + 1)));
-    }
+    script.environment += support::shell_assignments(stop.environment());
     TmuxPane pane(scratch, columns, rows, script);
     ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));
     const pid_t pid = *pane.program_pid();
@@ -153,11 +149,7 @@ TEST_F(FillInTmux, AnEndingSignalClosesTheFileAndGivesTheTerminalBack) {
 
         support::WriteStop stop{image, middle_run, false, ""};
         PaneScript script = fill(image, 5);
-        for (const std::string& variable : stop.environment()) {
-            const size_t equals = variable.find('=');
-            script.environment += support::concat(" ", variable.substr(0, equals + 1),
-                                                  support::shell_quoted(variable.substr(equals + 1)));
-        }
+        script.environment += support::shell_assignments(stop.environment());
         TmuxPane pane(run_dir, columns, rows, script);
         ASSERT_TRUE(wait_until([&] { return pane.program_pid().has_value(); }));
         const pid_t pid = *pane.program_pid();

@@ -28,6 +28,15 @@ std::string shell_quoted(const std::string& text) {
     return quoted + "'";
 }
 
+std::string shell_assignments(const std::vector<std::string>& variables) {
+    std::string text;
+    for (const std::string& variable : variables) {
+        const size_t equals = variable.find('=');
+        text += " " + variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1));
+    }
+    return text;
+}
+
 bool have_tool(const std::string& name) {
     return shell("command -v " + shell_quoted(name) + " >/dev/null").status == 0;
 }

@@ -3,6 +3,7 @@
 // the FAT tools (mkfs.fat, fsck.fat, mtools), tmux, mounts.
 
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -17,6 +18,10 @@ ShellResult shell(const std::string& command);
 
 // `text` as one word for the shell.
 std::string shell_quoted(const std::string& text);
+
+// "NAME=value" variables as the shell's assignments: NAME='value' ...,
+// each after a space.
+std::string shell_assignments(const std::vector<std::string>& variables);
 
 bool have_tool(const std::string& name);
 

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsMistake, ::testing::Values(
             "CARD && printf '\\000\\200\\000\\000' | dd of=CARD bs=1 seek=458 conv=notrunc status=none",
             72},
     Mistake{"a volume label", "mkfs.fat -C -n LOGGER CARD 1024", 0}),
-    [](const auto& info) { return support::test_name_of(info.param.what); });
+    support::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsUsage, ::testing::Values("sramprep", "hardprep"),
                          [](const auto& info) { return info.param; });

@@ -4,9 +4,7 @@
 // programs: the program, stopped by the write stop at its card's 6th write
 // (well into the fill's data), has one thread in /proc/PID/task.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "pc/posix/file_descriptor.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
@@ -64,16 +61,6 @@ protected:
         return strings;
     }
 
-    // The same, for bash: NAME='value' ...
-    std::string assignments() const {
-        std::string text;
-        for (const std::string& variable : environment()) {
-            const size_t equals = variable.find('=');
-            text += variable.substr(0, equals + 1) + support::shell_quoted(variable.substr(equals + 1)) + " ";
-        }
-        return text;
-    }
-
     support::ScratchDir scratch;
     std::unique_ptr<WinePrefix> prefix;
     const std::string image = scratch / "card.img";
@@ -83,7 +70,7 @@ TEST_P(WindowsOneThread, AFillRunsOnOneThread) {
     const std::string program = windows_program("sramprep");
     if (GetParam().output == Output::Console) {
         e2e::PaneScript script;
-        script.environment = assignments();
+        script.environment = support::shell_assignments(environment());
         script.command = "wine " + support::shell_quoted(program);
         script.arguments = "F:";
         e2e::TmuxPane pane(scratch, 80, 25, script);
@@ -96,31 +83,18 @@ TEST_P(WindowsOneThread, AFillRunsOnOneThread) {
         EXPECT_EQ(pane.exit_status(), 0);
         return;
     }
-    // A FIFO is a pipe that the program is started on by name; the test
-    // reads it once the program goes on, so that a full pipe holds nothing up.
-    const std::string fifo = scratch / "output";
-    pc::posix::OwnedFd reader;
-    std::string to = GetParam().output == Output::Nul ? "/dev/null" : scratch / "out.txt";
-    if (GetParam().output == Output::Pipe) {
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        reader.reset(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        ASSERT_TRUE(reader.valid());
-        to = fifo;
-    }
     e2e::ProgramRun run;
     run.environment = environment();
-    // The shell makes way for Wine, which keeps its pid: the program's process.
-    run.arguments = {"-c", "exec wine \"$0\" F: >" + support::shell_quoted(to), program};
-    e2e::StartedProgram started("/bin/sh", run);
+    // The shell makes way for Wine, which keeps its pid: the program's
+    // process. A pipe's reader reads for as long as anything writes to it.
+    const std::string to = GetParam().output == Output::Nul    ? "/dev/null"
+                           : GetParam().output == Output::File ? support::shell_quoted(scratch / "out.txt")
+                                                                : ">(cat >/dev/null)";
+    run.arguments = {"-c", "exec wine \"$0\" F: > " + to, program};
+    e2e::StartedProgram started("/bin/bash", run);
     ASSERT_TRUE(support::wait_until_stopped(started.pid())) << "the fill did not reach its card";
     EXPECT_EQ(support::thread_count(started.pid()), 1);
     ASSERT_EQ(::kill(started.pid(), SIGCONT), 0);
-    if (reader.valid()) {
-        ::fcntl(reader.get(), F_SETFL, 0);
-        char buffer[4096];
-        while (::read(reader.get(), buffer, sizeof buffer) > 0) {
-        }
-    }
     const e2e::ProgramResult result = started.wait();
     EXPECT_EQ(result.exit_status, 0) << result.errors;
 }
