@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "tests/e2e/built_programs.h"
+#include "tests/support/command_mount.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/host_file.h"
 #include "tests/support/shell.h"
@@ -79,29 +80,16 @@ TEST(CardFileSystem, TheSystemsOwnFileSystemsAreNoCard) {
 
 // A card image made by `make`, mounted by `mount` ("mount -o loop") on a
 // directory of the scratch directory, and unmounted by `unmount`.
-class ImageMount {
-public:
-    ImageMount(const support::ScratchDir& scratch, const std::string& name, const std::string& make,
-               const std::string& mount, std::string unmount)
-        : directory_(scratch / name), unmount_(std::move(unmount)) {
-        const std::string image = support::shell_quoted(scratch / (name + ".img"));
-        const std::string directory = support::shell_quoted(directory_);
-        mounted_ = support::shell("mkdir " + directory + " && truncate -s 8M " + image + " && " + make + " " +
-                                  image + " >/dev/null && " + mount + " " + image + " " + directory)
-                       .status == 0;
-    }
-    ~ImageMount() {
-        if (mounted_)
-            support::shell(unmount_ + " " + support::shell_quoted(directory_));
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& path() const { return directory_; }
-
-private:
-    std::string directory_;
-    std::string unmount_;
-    bool mounted_ = false;
-};
+std::unique_ptr<support::CommandMount> image_mount(const support::ScratchDir& scratch, const std::string& name,
+                                                   const std::string& make, const std::string& mount,
+                                                   std::string unmount) {
+    const std::string directory = scratch / name;
+    const std::string image = support::shell_quoted(scratch / (name + ".img"));
+    return support::CommandMount::make("mkdir " + support::shell_quoted(directory) + " && truncate -s 8M " + image +
+                                           " && " + make + " " + image + " >/dev/null && " + mount + " " + image +
+                                           " " + support::shell_quoted(directory),
+                                       directory, std::move(unmount));
+}
 
 TEST(CardFileSystem, ACardOfAnotherFileSystemIsNamedAndPrepared) {
     if (geteuid() != 0 || !support::have_tool("mkfs.ext4") || !support::have_tool("mkfs.fat") ||
@@ -111,17 +99,17 @@ TEST(CardFileSystem, ACardOfAnotherFileSystemIsNamedAndPrepared) {
     const std::string tmpfs_card = scratch / "tmpfs";
     ASSERT_EQ(mkdir(tmpfs_card.c_str(), 0755), 0);
     const auto tmpfs = support::TmpfsMount::mount(tmpfs_card, "size=64k");
-    const ImageMount ext4(scratch, "ext4", "mkfs.ext4 -q", "mount -o loop", "umount");
+    const auto ext4 = image_mount(scratch, "ext4", "mkfs.ext4 -q", "mount -o loop", "umount");
     // The kernel here may lack vfat; FUSE serves a FAT card as well.
-    const ImageMount fat(scratch, "fat", "mkfs.fat", "fusefat -o rw+", "fusermount -u");
-    ASSERT_TRUE(tmpfs && ext4.mounted() && fat.mounted());
+    const auto fat = image_mount(scratch, "fat", "mkfs.fat", "fusefat -o rw+", "fusermount -u");
+    ASSERT_TRUE(tmpfs && ext4 && fat);
     const struct {
         std::string directory;
         std::string notice;  // empty: none about the file system
     } cards[] = {
         {tmpfs_card, "E: " + tmpfs_card + " is a tmpfs file system, not a FAT card"},
-        {ext4.path(), "E: " + ext4.path() + " is an ext4 file system, not a FAT card"},
-        {fat.path(), ""},
+        {ext4->path(), "E: " + ext4->path() + " is an ext4 file system, not a FAT card"},
+        {fat->path(), ""},
     };
     for (const auto& card : cards) {
         SCOPED_TRACE(card.directory);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/command_mount.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/loop_device.h"
@@ -46,24 +47,13 @@ const Case cases[] = {
 
 // An ext4 volume mounted from a loop device: a card that the kernel writes
 // back from its page cache, as a desktop mounts one.
-class MountedVolume {
-public:
-    static std::unique_ptr<MountedVolume> mount(const support::LoopDevice& loop, const std::string& directory) {
-        if (support::shell("mkfs.ext4 -q -F " + support::shell_quoted(loop.path) + " >/dev/null 2>&1 && mkdir -p " +
-                           support::shell_quoted(directory) + " && mount " + support::shell_quoted(loop.path) + " " +
-                           support::shell_quoted(directory) + " 2>/dev/null")
-                .status != 0)
-            return nullptr;
-        return std::unique_ptr<MountedVolume>(new MountedVolume(directory));
-    }
-    ~MountedVolume() { support::shell("umount " + support::shell_quoted(directory_)); }
-    MountedVolume(const MountedVolume&) = delete;
-    MountedVolume& operator=(const MountedVolume&) = delete;
-
-private:
-    explicit MountedVolume(std::string directory) : directory_(std::move(directory)) {}
-    std::string directory_;
-};
+std::unique_ptr<support::CommandMount> ext4_mount(const support::LoopDevice& loop, const std::string& directory) {
+    return support::CommandMount::make("mkfs.ext4 -q -F " + support::shell_quoted(loop.path) +
+                                           " >/dev/null 2>&1 && mkdir -p " + support::shell_quoted(directory) +
+                                           " && mount " + support::shell_quoted(loop.path) + " " +
+                                           support::shell_quoted(directory) + " 2>/dev/null",
+                                       directory, "umount");
+}
 
 class CardWriteback : public ::testing::TestWithParam<Case> {
 protected:
@@ -88,7 +78,7 @@ TEST_P(CardWriteback, TheSystemHoldsAtMost8MiBForABlockDeviceOrAMountedCard) {
     const bool bounded = GetParam().medium != Medium::ImageFile;
     make_image(image, "-F 16", card_mib * 1024);
     std::unique_ptr<support::LoopDevice> loop;
-    std::unique_ptr<MountedVolume> volume;
+    std::unique_ptr<support::CommandMount> volume;
     std::string drive = image;
     if (bounded) {
         loop = support::LoopDevice::attach(image);
@@ -98,7 +88,7 @@ TEST_P(CardWriteback, TheSystemHoldsAtMost8MiBForABlockDeviceOrAMountedCard) {
     }
     if (GetParam().medium == Medium::MountedCard) {
         drive = scratch / "card";
-        volume = MountedVolume::mount(*loop, drive);
+        volume = ext4_mount(*loop, drive);
         if (!volume)
             GTEST_SKIP() << "cannot mount an ext4 volume here";
     }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/built_programs.h"
+#include "tests/support/command_mount.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
@@ -43,27 +44,15 @@ const Mounting mountings[] = {
     {"the image under a loop device that the mount names", Named::LoopDevice, true, Named::Image, " is mounted at "},
 };
 
-// fusefat's mount, there until the object goes.
-class FusefatMount {
-public:
-    FusefatMount(const std::string& served, const std::string& directory, bool named_as_source)
-        : directory_(directory) {
-        const std::string options = std::string("rw+") + (named_as_source ? ",fsname=" + served : "");
-        mounted_ = support::shell("mkdir " + support::shell_quoted(directory) + " && fusefat -o " +
-                                  support::shell_quoted(options) + " " + support::shell_quoted(served) + " " +
-                                  support::shell_quoted(directory))
-                       .status == 0;
-    }
-    ~FusefatMount() {
-        if (mounted_)
-            support::shell("fusermount -u " + support::shell_quoted(directory_));
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string directory_;
-    bool mounted_ = false;
-};
+// fusefat's mount of `served` on `directory`, there until the object goes.
+std::unique_ptr<support::CommandMount> fusefat_mount(const std::string& served, const std::string& directory,
+                                                     bool named_as_source) {
+    const std::string options = std::string("rw+") + (named_as_source ? ",fsname=" + served : "");
+    return support::CommandMount::make("mkdir " + support::shell_quoted(directory) + " && fusefat -o " +
+                                           support::shell_quoted(options) + " " + support::shell_quoted(served) +
+                                           " " + support::shell_quoted(directory),
+                                       directory, "fusermount -u");
+}
 
 class FuseMountedCard : public ::testing::TestWithParam<Mounting> {
 protected:
@@ -88,8 +77,8 @@ protected:
 TEST_P(FuseMountedCard, IsInUseAndKeepsEveryByte) {
     const Mounting& mounting = GetParam();
     const std::string mount_point = scratch / "mounted";
-    const FusefatMount mount(path_of(mounting.served), mount_point, mounting.named_as_source);
-    ASSERT_TRUE(mount.mounted());
+    const auto mount = fusefat_mount(path_of(mounting.served), mount_point, mounting.named_as_source);
+    ASSERT_TRUE(mount);
     const std::string card = path_of(mounting.mapped);
     const std::string before = support::read_text(image);
     for (const char* program : {"hardprep", "sramprep"}) {

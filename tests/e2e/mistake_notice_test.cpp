@@ -45,10 +45,9 @@ struct Stage {
     std::unique_ptr<support::TmpfsMount> mount{};
     std::unique_ptr<support::LoopDevice> loop{};
     std::string argument = "E:";
-    // On a partitioned card, the image file and the bytes of it that the
-    // fix may change: everything else stays as it was.
+    // On a partitioned card, the image file: a fix may change its FAT
+    // partition's bytes, and nothing else.
     std::string image_file{};
-    uint64_t fix_first = 0, fix_bytes = 0;
 
     std::string image(const std::string& mkfs_options = "", int kib = 1024) {
         card = scratch / "card.img";
@@ -65,11 +64,9 @@ struct Stage {
         return support::shell(std::regex_replace(command, std::regex("CARD"), support::shell_quoted(card))).status == 0;
     }
     void map(const std::string& variable = "DOSDRIVE_E") { assignment = variable + "=" + card; }
-    std::string partitioned() {
+    bool partitioned() {
         zeros(8192);
         image_file = card;
-        fix_first = fat_partition_first * 512;
-        fix_bytes = fat_partition_sectors * 512;
         const std::string table = "label: dos\nstart=" + std::to_string(fat_partition_first) + ", size=" +
                                   std::to_string(fat_partition_sectors) + ", type=c\nstart=" +
                                   std::to_string(other_partition_first) + ", size=" +
@@ -77,8 +74,8 @@ struct Stage {
         if (!support::have_tool("sfdisk") || !made_by("printf '" + table + "' | sfdisk -q CARD") ||
             !made_by("yes other | head -c " + std::to_string(other_partition_sectors * 512) + " | dd of=CARD bs=512 "
                      "seek=" + std::to_string(other_partition_first) + " conv=notrunc status=none"))
-            return "";
-        return card;
+            return false;
+        return true;
     }
 };
 
@@ -121,15 +118,24 @@ std::string no_free_space(const std::string& card) {
            "anew, and run again\n";
 }
 
+// An image that this user may use as `mode` lets it.
+std::function<void(Stage&)> image_of_mode(mode_t mode) {
+    return [mode](Stage& s) {
+        s.image();
+        chmod(s.card.c_str(), mode);
+        s.map();
+    };
+}
+
 void partitioned_image(Stage& s) {
-    if (!s.partitioned().empty())
+    if (s.partitioned())
         s.map();
 }
 
 // A loop device whose partitions have nodes of their own, as a card
 // reader's card has.
 void partitioned_device(Stage& s) {
-    if (s.partitioned().empty() || !(s.loop = support::LoopDevice::attach(s.card)))
+    if (!s.partitioned() || !(s.loop = support::LoopDevice::attach(s.card)))
         return;
     s.card = s.loop->path;
     if (s.made_by("partx -a CARD 2>/dev/null; test -b CARDp1"))
@@ -289,11 +295,7 @@ const Mistake mistakes[] = {
      },
      false, "fsck.fat -a CARD"},
     {"an image this user may not open", "hardprep",
-     [](Stage& s) {
-         s.image();
-         chmod(s.card.c_str(), 0600);
-         s.map();
-     },
+     image_of_mode(0600),
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + ": permission denied: this user (" + nobody() + ") may not open it; run as root, "
@@ -313,11 +315,7 @@ const Mistake mistakes[] = {
      },
      true},
     {"an image this user may only read", "hardprep",
-     [](Stage& s) {
-         s.image();
-         chmod(s.card.c_str(), 0644);
-         s.map();
-     },
+     image_of_mode(0644),
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + ": this user (" + nobody() + ") may read it but not write it, so the card counts "
@@ -326,11 +324,7 @@ const Mistake mistakes[] = {
      },
      true},
     {"a read-only image of another owner", "hardprep",
-     [](Stage& s) {
-         s.image();
-         chmod(s.card.c_str(), 0444);
-         s.map();
-     },
+     image_of_mode(0444),
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + " is read-only: the card is write-protected (it has no write permission bit, which "
@@ -338,11 +332,7 @@ const Mistake mistakes[] = {
      },
      true},
     {"a read-only image, as root", "hardprep",
-     [](Stage& s) {
-         s.image();
-         chmod(s.card.c_str(), 0444);
-         s.map();
-     },
+     image_of_mode(0444),
      70, report("Permission denied"),
      [](const std::string& card) {
          return "E: " + card + " is read-only: the card is write-protected (it has no write permission bit; chmod "
@@ -404,8 +394,8 @@ TEST_P(MistakeNotice, GivesTheNoticeThatNamesTheFix) {
     if (!before.empty()) {
         const std::vector<uint8_t> after = support::read_bytes(stage.image_file);
         ASSERT_EQ(after.size(), before.size());
-        const auto first = static_cast<std::ptrdiff_t>(stage.fix_first);
-        const auto end = static_cast<std::ptrdiff_t>(stage.fix_first + stage.fix_bytes);
+        constexpr auto first = static_cast<std::ptrdiff_t>(fat_partition_first * 512);
+        constexpr auto end = static_cast<std::ptrdiff_t>((fat_partition_first + fat_partition_sectors) * 512);
         EXPECT_TRUE(std::equal(after.begin(), after.begin() + first, before.begin()))
             << "the fix changed the partition table";
         EXPECT_TRUE(std::equal(after.begin() + end, after.end(), before.begin() + end))

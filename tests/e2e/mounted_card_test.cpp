@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "pc/posix/file_descriptor.h"
+#include "tests/support/command_mount.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
@@ -123,9 +124,12 @@ TEST_P(ForeignDataFile, IsRefusedWithANoticeAndNothingIsWritten) {
         support::write_text(card + "/NOTES.TXT", "field notes");
         support::write_text(scratch / "host.txt", "the host's own data");
         const std::string source = c.from_the_card ? card + "/NOTES.TXT" : scratch / "host.txt";
+        std::unique_ptr<support::CommandMount> bound;
         if (c.bind_mount) {
             support::write_text(data_file, "");
-            if (support::shell("mount --bind " + shell_quoted(source) + " " + shell_quoted(data_file)).status != 0)
+            bound = support::CommandMount::make("mount --bind " + shell_quoted(source) + " " + shell_quoted(data_file),
+                                                data_file, "umount -l");
+            if (!bound)
                 GTEST_SKIP() << "cannot bind-mount a file here";
         } else {
             ASSERT_EQ(link(source.c_str(), data_file.c_str()), 0);
@@ -138,8 +142,6 @@ TEST_P(ForeignDataFile, IsRefusedWithANoticeAndNothingIsWritten) {
         EXPECT_NE(result.output.find("Path/File access error"), std::string::npos) << result.output;
         EXPECT_NE(result.errors.find(data_file + c.notice), std::string::npos) << result.errors;
         EXPECT_EQ(state_of(scratch.path()), before);
-        if (c.bind_mount)
-            umount2(data_file.c_str(), MNT_DETACH);
     }
 }
 
@@ -158,15 +160,16 @@ TEST(UserSpaceFat, AFillThatMeetsEpermOnAFullCardEndsAsAFullCard) {
     make_image(image, "-F 12", 512);
     put_file(image, "NOTES.TXT", "field notes");
     ASSERT_EQ(mkdir(card.c_str(), 0777), 0);
-    const std::string unmount = "fusermount -u " + shell_quoted(card);
-    if (support::shell("fusefat -o rw+ " + shell_quoted(image) + " " + shell_quoted(card)).status != 0)
+    const auto mount =
+        support::CommandMount::make("fusefat -o rw+ " + shell_quoted(image) + " " + shell_quoted(card), card,
+                                    "fusermount -u");
+    if (!mount)
         GTEST_SKIP() << "cannot mount with fusefat here";
 
     const ProgramResult result = run_program(built_program("sramprep"), run_on(card));
-    const support::ShellResult unmounted = support::shell(unmount);
 
     EXPECT_EQ(result.exit_status, 0) << result.errors;
-    ASSERT_EQ(unmounted.status, 0) << unmounted.output;
+    ASSERT_EQ(mount->unmount(), 0) << "fusefat did not let go of the card";
     const support::ShellResult checked = check_volume(image);
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_EQ(bytes_free(image), 0);
