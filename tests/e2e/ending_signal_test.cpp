@@ -28,9 +28,7 @@
 
 #include "pc/host/host_file.h"
 #include "pc/posix/file_descriptor.h"
-#include "pc/tools/memory_device.h"
 #include "tests/programs/progress_stream.h"
-#include "tests/support/card_footprint.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
@@ -87,36 +85,6 @@ const Ending endings[] = {
 void no_core_files() {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
-}
-
-bool have_card_tools() {
-    return support::have_tool("mkfs.fat") && support::have_tool("fsck.fat") && support::have_tool("mmd");
-}
-
-void make_card_with_files(const std::string& image, const char* mkfs_options, int kib, bool old_data_file) {
-    make_image(image, mkfs_options, kib);
-    put_file(image, "CONFIG.TXT", "rate=10\r\nunits=mm\r\n");
-    if (old_data_file)
-        put_file(image, "DATA.FIL", std::string(200 * 1024, 'D'));
-    support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(image) + " ::/LOGS");
-    put_file(image, "LOGS/OLD.LOG", std::string(5000, 'L'));
-    put_file(image, "NOTES.TXT", "calibrated\r\n");
-}
-
-// What a run cut short by a signal leaves: a card that fsck.fat finds
-// clean, every byte and file but DATA.FIL's as before, and in DATA.FIL only
-// whole blocks of spaces.
-void expect_a_clean_end(const std::string& image, const std::vector<uint8_t>& before) {
-    const support::ShellResult checked = check_volume(image);
-    EXPECT_EQ(checked.status, 0) << checked.output;
-    const std::vector<uint8_t> after = support::read_bytes(image);
-    EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
-    pc::tools::MemoryDevice original(before);
-    pc::tools::MemoryDevice card(after);
-    EXPECT_EQ(support::files_not_ours(card), support::files_not_ours(original));
-    const std::string data = read_file(image, "DATA.FIL");
-    EXPECT_EQ(data.find_first_not_of(' '), std::string::npos) << "DATA.FIL holds more than blocks of spaces";
-    EXPECT_EQ(data.size() % 512, 0u);
 }
 
 class EndingSignal : public ::testing::TestWithParam<Ending> {

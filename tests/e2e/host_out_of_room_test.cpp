@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "pc/tools/memory_device.h"
-#include "tests/support/card_footprint.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
@@ -63,20 +59,11 @@ const Host hosts[] = {
 class HostOutOfRoom : public ::testing::TestWithParam<Host> {
 protected:
     void SetUp() override {
-        if (!support::have_tool("mkfs.fat") || !support::have_tool("fsck.fat") || !support::have_tool("mmd"))
+        if (!have_card_tools())
             GTEST_SKIP() << "dosfstools and mtools are needed";
         mount_ = support::TmpfsMount::mount(scratch.path(), std::string("size=") + GetParam().tmpfs_size);
         if (!mount_)
             GTEST_SKIP() << "cannot mount a tmpfs here";
-    }
-
-    // A fresh card with files in the root and in a subdirectory.
-    void make_card(const std::string& image) {
-        make_image(image, GetParam().mkfs_options, GetParam().image_kib);
-        put_file(image, "CONFIG.TXT", "rate=10\r\nunits=mm\r\n");
-        support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(image) + " ::/LOGS");
-        put_file(image, "LOGS/OLD.LOG", std::string(3000, 'L'));
-        put_file(image, "NOTES.TXT", "calibrated\r\n");
     }
 
     ProgramResult fill(const std::string& card) {
@@ -92,10 +79,8 @@ protected:
 
 TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     const std::string image = scratch / "card.img";
-    ASSERT_NO_FATAL_FAILURE(make_card(image));
+    ASSERT_NO_FATAL_FAILURE(make_card_with_files(image, GetParam().mkfs_options, GetParam().image_kib, false));
     const std::vector<uint8_t> before = support::read_bytes(image);
-    pc::tools::MemoryDevice original(before);
-    const std::vector<support::KeptFile> kept = support::files_not_ours(original);
 
     ProgramResult run;
     if (GetParam().loop_device) {
@@ -112,17 +97,9 @@ TEST_P(HostOutOfRoom, TheFillFailsAndTheCardHoldsOnlyWhatReachedIt) {
     // the answer of the write that sent it.
     const Progress progress = progress_of(run.output);
     EXPECT_EQ(progress.report, "") << "more than the progress line";
-    const std::vector<uint8_t> after = support::read_bytes(image);
-    EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
-    pc::tools::MemoryDevice card(after);
-    EXPECT_EQ(support::files_not_ours(card), kept);
-    const support::ShellResult checked = check_volume(image);
-    EXPECT_EQ(checked.status, 0) << checked.output;
-    const std::string data = read_file(image, "DATA.FIL");
-    EXPECT_EQ(data.size() % 512, 0u);
-    EXPECT_EQ(std::count(data.begin(), data.end(), ' '), static_cast<long>(data.size()))
-        << "DATA.FIL claims bytes that never reached the card";
-    const long blocks = static_cast<long>(data.size() / 512);
+    // DATA.FIL claims no byte that never reached the card.
+    expect_a_clean_end(image, before);
+    const long blocks = static_cast<long>(read_file(image, "DATA.FIL").size() / 512);
     EXPECT_LE(progress.counter, blocks + GetParam().run_blocks + 2) << "the counter ran ahead of the card";
 }
 

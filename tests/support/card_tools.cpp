@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/tools/memory_device.h"
+#include "tests/support/card_footprint.h"
 #include "tests/support/host_file.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
@@ -87,6 +89,33 @@ long bytes_free(const std::string& image) {
 
 support::ShellResult check_volume(const std::string& image) {
     return support::shell("fsck.fat -n " + support::shell_quoted(image));
+}
+
+bool have_card_tools() {
+    return support::have_tool("mkfs.fat") && support::have_tool("fsck.fat") && support::have_tool("mmd");
+}
+
+void make_card_with_files(const std::string& image, const std::string& mkfs_options, int kib, bool old_data_file) {
+    make_image(image, mkfs_options, kib);
+    put_file(image, "CONFIG.TXT", "rate=10\r\nunits=mm\r\n");
+    if (old_data_file)
+        put_file(image, "DATA.FIL", std::string(200 * 1024, 'D'));
+    support::shell("MTOOLS_SKIP_CHECK=1 mmd -i " + support::shell_quoted(image) + " ::/LOGS");
+    put_file(image, "LOGS/OLD.LOG", std::string(5000, 'L'));
+    put_file(image, "NOTES.TXT", "calibrated\r\n");
+}
+
+void expect_a_clean_end(const std::string& image, const std::vector<uint8_t>& before) {
+    const support::ShellResult checked = check_volume(image);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const std::vector<uint8_t> after = support::read_bytes(image);
+    EXPECT_EQ(support::changes_not_ours(before, after), std::vector<std::string>{});
+    pc::tools::MemoryDevice original(before);
+    pc::tools::MemoryDevice card(after);
+    EXPECT_EQ(support::files_not_ours(card), support::files_not_ours(original));
+    const std::string data = read_file(image, "DATA.FIL");
+    EXPECT_EQ(data.find_first_not_of(' '), std::string::npos) << "DATA.FIL holds more than blocks of spaces";
+    EXPECT_EQ(data.size() % 512, 0u);
 }
 
 }  // namespace e2e
