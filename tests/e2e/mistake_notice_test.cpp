@@ -19,6 +19,7 @@
 
 #include "tests/e2e/built_programs.h"
 #include "tests/e2e/fat_image.h"
+#include "tests/programs/usage_screens.h"
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_file.h"
@@ -271,8 +272,7 @@ const Mistake mistakes[] = {
      },
      2, R"([\s\S]+)",
      [](const std::string& card) {
-         return "to prepare a card, map a drive letter to its image file, device or mount point and name the "
-                "letter: DOSDRIVE_E=" + card + " sramprep E: (see man sramprep)\n";
+         return usage_screens::linux_notice("sramprep", card) + "\n";
      },
      false, "DOSDRIVE_E=CARD sramprep E:"},
     {"a volume larger than its image", "hardprep",

@@ -60,8 +60,7 @@ TEST_P(UsageInTmux, ScreenCellByCell) {
     if (c.on_last_row)
         expected.put(rows, "bottom");
     expected.console_lines(c.program == "sramprep" ? usage_screens::sramprep : usage_screens::hardprep);
-    expected.teletype("to prepare a card, map a drive letter to its image file, device or mount point and name the "
-                      "letter: DOSDRIVE_E=card.img " + c.program + " E: (see man " + c.program + ")\r\n");
+    expected.teletype(usage_screens::linux_notice(c.program) + "\r\n");
     expect_screen(pane, expected);
     EXPECT_EQ(pane.modes_after(), pane.modes_before());
 }

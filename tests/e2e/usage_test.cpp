@@ -52,9 +52,7 @@ TEST_P(Usage, EveryTailWithoutADriveShowsTheScreenAndTouchesNothing) {
         const std::string shown = arguments.empty() ? "(none)" : "\"" + arguments[0] + "\"";
         EXPECT_EQ(result.output, usage_screens::as_stream(*GetParam().usage)) << "arguments " << shown;
         EXPECT_EQ(result.exit_status, usage_screens::exit_status) << "arguments " << shown;
-        EXPECT_EQ(result.errors, "to prepare a card, map a drive letter to its image file, device or mount point and "
-                                 "name the letter: DOSDRIVE_E=card.img " + std::string(GetParam().name) + " E: (see "
-                                 "man " + GetParam().name + ")\n") << "arguments " << shown;
+        EXPECT_EQ(result.errors, usage_screens::linux_notice(GetParam().name) + "\n") << "arguments " << shown;
         EXPECT_TRUE(support::read_text(card) == fresh) << "arguments " << shown;
         EXPECT_TRUE(is_empty_directory(work.path())) << "arguments " << shown;
     }

@@ -6,6 +6,13 @@
 
 namespace usage_screens {
 
+// The Linux programs' line on standard error after the screen, naming
+// `card` (what the user typed, where it is a card) in its example.
+inline std::string linux_notice(const std::string& program, const std::string& card = "card.img") {
+    return "to prepare a card, map a drive letter to its image file, device or mount point and name the letter: "
+           "DOSDRIVE_E=" + card + " " + program + " E: (see man " + program + ")";
+}
+
 // The exit status after a usage screen: nothing was prepared, so it is not
 // the 0 of a card made ready.
 inline constexpr int exit_status = 2;
