@@ -4,9 +4,6 @@
 // programs: the program, stopped by the write stop at its card's 6th write
 // (well into the fill's data), has one thread in /proc/PID/task.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,31 +11,27 @@
 
 #include "tests/support/card_tools.h"
 #include "tests/support/case_name.h"
-#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell.h"
-#include "tests/support/tmux_pane.h"
-#include "tests/support/wait.h"
+#include "tests/support/stopped_fill.h"
 #include "tests/support/write_stop.h"
 #include "tests/windows/wine_prefix.h"
 
 namespace windows_tests {
 namespace {
 
-enum class Output { Nul, File, Pipe, Console };
-
 struct Case {
     const char* name;
-    Output output;
+    e2e::FillOutput output;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case cases[] = {
-    {"OutputToNul", Output::Nul},
-    {"OutputToAFile", Output::File},
-    {"OutputToAPipe", Output::Pipe},
-    {"OutputToTheConsole", Output::Console},
+    {"OutputToNul", e2e::FillOutput::Null},
+    {"OutputToAFile", e2e::FillOutput::File},
+    {"OutputToAPipe", e2e::FillOutput::Pipe},
+    {"OutputToTheConsole", e2e::FillOutput::Terminal},
 };
 
 class WindowsOneThread : public ::testing::TestWithParam<Case> {
@@ -67,36 +60,12 @@ protected:
 };
 
 TEST_P(WindowsOneThread, AFillRunsOnOneThread) {
-    const std::string program = windows_program("sramprep");
-    if (GetParam().output == Output::Console) {
-        e2e::PaneScript script;
-        script.environment = support::shell_assignments(environment());
-        script.command = "wine " + support::shell_quoted(program);
-        script.arguments = "F:";
-        e2e::TmuxPane pane(scratch, 80, 25, script);
-        ASSERT_TRUE(support::wait_until([&] { return pane.program_pid().has_value(); }));
-        const pid_t pid = *pane.program_pid();
-        ASSERT_TRUE(support::wait_until_stopped(pid)) << "the fill did not reach its card";
-        EXPECT_EQ(support::thread_count(pid), 1);
-        ASSERT_EQ(::kill(pid, SIGCONT), 0);
-        ASSERT_TRUE(pane.wait_for_end());
-        EXPECT_EQ(pane.exit_status(), 0);
-        return;
-    }
-    e2e::ProgramRun run;
-    run.environment = environment();
-    // The shell makes way for Wine, which keeps its pid: the program's
-    // process. A pipe's reader reads for as long as anything writes to it.
-    const std::string to = GetParam().output == Output::Nul    ? "/dev/null"
-                           : GetParam().output == Output::File ? support::shell_quoted(scratch / "out.txt")
-                                                                : ">(cat >/dev/null)";
-    run.arguments = {"-c", "exec wine \"$0\" F: > " + to, program};
-    e2e::StartedProgram started("/bin/bash", run);
-    ASSERT_TRUE(support::wait_until_stopped(started.pid())) << "the fill did not reach its card";
-    EXPECT_EQ(support::thread_count(started.pid()), 1);
-    ASSERT_EQ(::kill(started.pid(), SIGCONT), 0);
-    const e2e::ProgramResult result = started.wait();
-    EXPECT_EQ(result.exit_status, 0) << result.errors;
+    const e2e::StoppedFill fill = e2e::stop_a_fill(
+        scratch, GetParam().output, "wine " + support::shell_quoted(windows_program("sramprep")) + " F:", environment());
+    ASSERT_TRUE(fill.stopped) << "the fill did not reach its card";
+    EXPECT_TRUE(fill.output_as_asked) << fill.output;
+    EXPECT_EQ(fill.threads, 1);
+    EXPECT_EQ(fill.exit_status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, WindowsOneThread, ::testing::ValuesIn(cases), support::CaseName());
